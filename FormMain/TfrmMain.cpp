@@ -1,0 +1,96 @@
+#include "FormMain/TfrmMain.h"
+
+#include "platform/HandlerDispatch.h"
+#include "platform/ScreenMetrics.h"
+#include "platform/WindowGeometry.h"
+#include "site/LocalUnixSeconds.h"
+#include "site/SiteEndpoints.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int BroadcastReloadMilliseconds = 60000;
+constexpr int BetPagePollMilliseconds = 200;
+// Below this screen width the window takes the screen's width.
+constexpr int NarrowScreenWidth = 1040;
+} // namespace
+
+TfrmMain::TfrmMain(QWidget *parent)
+    : platform::TopLevelWindow(parent)
+{
+    setupUi(this);
+    // A fixed-size window with a system menu, a minimise box and a close box, at its laid-out place.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    move(property("designedPosition").toPoint());
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize();
+
+    createComponents();
+    bindEvents();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::createComponents()
+{
+    tmrBobao = new QTimer(this);
+    tmrBobao->setObjectName(QStringLiteral("tmrBobao"));
+    tmrBobao->setInterval(BroadcastReloadMilliseconds);
+    tmrBobao->start();
+
+    tmrBetPage = new QTimer(this);
+    tmrBetPage->setObjectName(QStringLiteral("tmrBetPage"));
+    tmrBetPage->setInterval(BetPagePollMilliseconds);
+    tmrBetPage->start();
+}
+
+template<typename Control, typename Signal>
+void TfrmMain::bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *))
+{
+    connect(control, signal, this, [this, control, handler] {
+        platform::dispatchHandler([&] { (this->*handler)(control); });
+    });
+}
+
+// Which event of which control runs which handler.
+void TfrmMain::bindEvents()
+{
+    bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
+    bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
+    bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
+}
+
+void TfrmMain::FormShow(QObject *)
+{
+    VideoAuthorized = false;
+    if (platform::ScreenMetrics::horizontalResolution(this) < NarrowScreenWidth)
+        platform::setOuterWidth(this, platform::ScreenMetrics::horizontalResolution(this));
+    PlayXysc();
+    NavigateBobao();
+}
+
+void TfrmMain::PgeMainChange(QObject *)
+{
+    if (platform::PageControl::pageTag(PgeMain->activePage()) != 0) {
+        if (WbBetPage->LocationURL().isEmpty())
+            WbBetPage->Navigate(site::BetHomeUrl());
+    } else if (!VideoAuthorized) {
+        PlayXysc();
+    }
+}
+
+void TfrmMain::PlayXysc()
+{
+    WbVideo->Navigate(site::LoginCheckAddress(site::LocalUnixSeconds()));
+}
+
+void TfrmMain::NavigateBobao()
+{
+    wbBobao->Navigate(site::BroadcastAddress(site::LocalUnixSeconds()));
+}
+
+void TfrmMain::tmrBobaoTimer(QObject *)
+{
+    NavigateBobao();
+}

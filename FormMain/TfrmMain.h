@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FormMain/FormMainState.h"
+#include "platform/TopLevelWindow.h"
+#include "ui_FormMain.h"
+
+class QTimer;
+
+// The viewer's one window: the live-video tab, the betting tab and the broadcast bar, created from
+// its layout, with every handler of its controls' events.
+class TfrmMain : public platform::TopLevelWindow, public Ui::TfrmMain
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    QTimer *tmrBobao = nullptr;
+    QTimer *tmrBetPage = nullptr;
+
+    // Window and tabs.
+    void FormShow(QObject *Sender);
+    void PgeMainChange(QObject *Sender);
+
+    // Navigation commands.
+    void PlayXysc();
+    void NavigateBobao();
+    void tmrBobaoTimer(QObject *Sender);
+
+private:
+    void createComponents();
+    void bindEvents();
+
+    template<typename Control, typename Signal>
+    void bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
+};

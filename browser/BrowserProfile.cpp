@@ -1,0 +1,52 @@
+#include "browser/BrowserProfile.h"
+
+#include "browser/CacheBypassInterceptor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineProfile>
+
+namespace browser {
+
+namespace {
+QString &storageRoot()
+{
+    static QString folder;
+    return folder;
+}
+
+CacheBypassInterceptor *interceptor()
+{
+    static auto *instance = new CacheBypassInterceptor(QCoreApplication::instance());
+    return instance;
+}
+} // namespace
+
+QWebEngineProfile *BrowserProfile::shared()
+{
+    static QWebEngineProfile *profile = [] {
+        auto *created = new QWebEngineProfile(QStringLiteral("xysc-viewer"), QCoreApplication::instance());
+        if (!storageRoot().isEmpty()) {
+            const QDir root(storageRoot());
+            created->setPersistentStoragePath(root.filePath(QStringLiteral("storage")));
+            created->setCachePath(root.filePath(QStringLiteral("cache")));
+        }
+        created->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        created->setUrlRequestInterceptor(interceptor());
+        return created;
+    }();
+    return profile;
+}
+
+void BrowserProfile::setStorageRoot(const QString &folder)
+{
+    storageRoot() = folder;
+}
+
+void BrowserProfile::removeCacheEntry(const QString &url)
+{
+    interceptor()->bypassCacheOnce(url);
+}
+
+} // namespace browser

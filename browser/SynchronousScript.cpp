@@ -1,0 +1,59 @@
+#include "browser/SynchronousScript.h"
+
+#include "browser/DomError.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <memory>
+
+namespace browser {
+
+namespace {
+struct PendingResult
+{
+    bool answered = false;
+    QVariant value;
+    QEventLoop *loop = nullptr;
+};
+} // namespace
+
+QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, int timeoutMilliseconds)
+{
+    if (!page)
+        throw DomError(QStringLiteral("The browser has no page."));
+
+    // Shared with the callback, which may run after this function has given up waiting.
+    auto pending = std::make_shared<PendingResult>();
+    QEventLoop loop;
+    pending->loop = &loop;
+    QPointer<QWebEnginePage> guardedPage(page);
+
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [pending](const QVariant &value) {
+        pending->answered = true;
+        pending->value = value;
+        if (pending->loop)
+            pending->loop->quit();
+    });
+
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    timeout.start(timeoutMilliseconds);
+    if (!pending->answered)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    pending->loop = nullptr;
+
+    if (!guardedPage)
+        throw DomError(QStringLiteral("The page went away before it answered."));
+    if (!pending->answered)
+        throw DomError(QStringLiteral("The page did not answer within %1 seconds.")
+                           .arg(timeoutMilliseconds / 1000));
+    return pending->value;
+}
+
+} // namespace browser

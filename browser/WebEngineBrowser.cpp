@@ -1,0 +1,129 @@
+#include "browser/WebEngineBrowser.h"
+
+#include "browser/BrowserProfile.h"
+#include "browser/DomBridgeScript.h"
+#include "browser/FrameCompletionScript.h"
+#include "browser/SynchronousScript.h"
+#include "browser/WebEnginePage.h"
+
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace browser {
+
+WebEngineBrowser::WebEngineBrowser()
+{
+    m_page = new WebEnginePage(BrowserProfile::shared(), this);
+    m_page->scripts().insert(FrameCompletionScript::script());
+
+    m_view = new QWebEngineView();
+    m_view->setPage(m_page);
+
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_readyState = ReadyStateLoading;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            m_readyState = ReadyStateComplete;
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // The engine shows its error page, but the page asked for never completed.
+            m_readyState = ReadyStateInteractive;
+            break;
+        }
+    });
+    connect(m_page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The view shows the page, so it goes first.
+    delete m_view.data();
+}
+
+QWidget *WebEngineBrowser::view()
+{
+    return m_view;
+}
+
+void WebEngineBrowser::navigate(const QString &url)
+{
+    m_page->load(QUrl(url));
+}
+
+void WebEngineBrowser::refresh()
+{
+    m_page->triggerAction(QWebEnginePage::Reload);
+}
+
+QString WebEngineBrowser::locationUrl() const
+{
+    return m_page->url().toString();
+}
+
+int WebEngineBrowser::readyState() const
+{
+    return m_readyState;
+}
+
+QObject *WebEngineBrowser::application()
+{
+    return m_page;
+}
+
+QString WebEngineBrowser::readMember(const QStringList &path, const QString &member)
+{
+    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::read(path, member));
+    return DomBridgeScript::valueOf(answer, path, member);
+}
+
+void WebEngineBrowser::writeMember(const QStringList &path, const QString &member, const QString &value)
+{
+    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::write(path, member, value));
+    DomBridgeScript::valueOf(answer, path, member);
+}
+
+QWebEnginePage *WebEngineBrowser::page() const
+{
+    return m_page;
+}
+
+bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame)
+{
+    bool cancel = false;
+    QObject *pDisp = isMainFrame ? static_cast<QObject *>(m_page) : nullptr;
+    emit beforeNavigate2(pDisp, url.toString(), 0, QString(), QByteArray(), QString(), cancel);
+    if (!cancel && isMainFrame)
+        m_readyState = ReadyStateLoading;
+    return !cancel;
+}
+
+QWebEnginePage *WebEngineBrowser::answerNewWindow()
+{
+    QObject *ppDisp = nullptr;
+    bool cancel = false;
+    emit newWindow2(ppDisp, cancel);
+    if (cancel)
+        return nullptr;
+    auto *receiver = qobject_cast<QWebEnginePage *>(ppDisp);
+    // A page of another profile cannot take the new window's contents.
+    if (!receiver || receiver->profile() != m_page->profile())
+        return nullptr;
+    return receiver;
+}
+
+void WebEngineBrowser::announceFrameComplete(const QString &url)
+{
+    emit documentComplete(nullptr, url);
+}
+
+void WebEngineBrowser::onLoadFinished(bool ok)
+{
+    if (ok)
+        emit documentComplete(m_page, m_page->url().toString());
+}
+
+} // namespace browser

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "browser/BrowserEngine.h"
+
+#include <QPointer>
+
+class QUrl;
+class QWebEnginePage;
+class QWebEngineView;
+
+namespace browser {
+
+class WebEnginePage;
+
+// The browser engine on Qt WebEngine, in the profile all browsers share.
+class WebEngineBrowser : public BrowserEngine
+{
+    Q_OBJECT
+
+public:
+    WebEngineBrowser();
+    ~WebEngineBrowser() override;
+
+    QWidget *view() override;
+    void navigate(const QString &url) override;
+    void refresh() override;
+    QString locationUrl() const override;
+    int readyState() const override;
+    QObject *application() override;
+    QString readMember(const QStringList &path, const QString &member) override;
+    void writeMember(const QStringList &path, const QString &member, const QString &value) override;
+
+    QWebEnginePage *page() const;
+
+    // Called by the page.
+    bool announceNavigation(const QUrl &url, bool isMainFrame);
+    QWebEnginePage *answerNewWindow();
+    void announceFrameComplete(const QString &url);
+
+private:
+    void onLoadFinished(bool ok);
+
+    QPointer<QWebEngineView> m_view;
+    WebEnginePage *m_page = nullptr;
+    int m_readyState = ReadyStateUninitialized;
+};
+
+} // namespace browser

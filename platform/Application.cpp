@@ -1,0 +1,65 @@
+#include "platform/Application.h"
+
+#include "platform/HandlerDispatch.h"
+
+namespace platform {
+
+namespace {
+int fixedArgc = 1;
+char *fixedArgv[2] = {nullptr, nullptr};
+
+int &argcFor(const char *programName)
+{
+    fixedArgv[0] = const_cast<char *>(programName);
+    return fixedArgc;
+}
+
+QString &storedTitle()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
+Application::Application(const char *programName)
+    : QApplication(argcFor(programName), fixedArgv)
+{
+}
+
+Application::~Application() = default;
+
+void Application::setTitle(const QString &title)
+{
+    storedTitle() = title;
+}
+
+QString Application::title()
+{
+    return storedTitle();
+}
+
+void Application::setMainWindow(QWidget *window)
+{
+    m_mainWindow = window;
+}
+
+QWidget *Application::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+int Application::run()
+{
+    if (m_mainWindow)
+        m_mainWindow->show();
+    return exec();
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    bool result = false;
+    dispatchHandler([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+} // namespace platform

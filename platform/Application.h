@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace platform {
+
+// The application object: its title, its main window and the event loop. Every event is dispatched
+// through notify(), which is where an exception escaping a window's event handler is caught.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // The program takes no command line: Qt is given only the program's name.
+    explicit Application(const char *programName);
+    ~Application() override;
+
+    // The title names the application to the user, and is the caption of its error box.
+    static void setTitle(const QString &title);
+    static QString title();
+
+    void setMainWindow(QWidget *window);
+    QWidget *mainWindow() const;
+
+    // Shows the main window and dispatches events until it is closed.
+    int run();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_mainWindow;
+};
+
+} // namespace platform

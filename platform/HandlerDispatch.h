@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace platform {
+
+// Shows an error that escaped an event handler in the application's error box.
+void reportHandlerError(const QString &message);
+
+// Every event handler of the window runs through here: an exception that escapes the handler ends it,
+// is shown to the user, and the program goes on with the next event.
+template<typename Handler>
+void dispatchHandler(Handler &&handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception &error) {
+        reportHandlerError(QString::fromUtf8(error.what()));
+    } catch (...) {
+        reportHandlerError(QStringLiteral("An unknown error occurred."));
+    }
+}
+
+} // namespace platform

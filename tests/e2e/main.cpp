@@ -1,0 +1,29 @@
+#include "browser/BrowserProfile.h"
+#include "platform/Application.h"
+#include "platform/Fonts.h"
+#include "tests/e2e/ViewerHarness.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ViewerHarness::startSiteAndPointEngineAtIt();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::Application application("xysc-e2e-tests");
+    platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
+    platform::installFontFallbacks();
+
+    // A throwaway profile: the tests never touch the user's cookies or cache.
+    QTemporaryDir profile;
+    browser::BrowserProfile::setStorageRoot(profile.path());
+
+    const int result = RUN_ALL_TESTS();
+    ViewerHarness::site().stop();
+    return result;
+}

@@ -1,0 +1,126 @@
+#include "tests/support/FakeBrowserEngine.h"
+
+#include "browser/BrowserEngineFactory.h"
+#include "browser/DomError.h"
+#include "browser/TWebBrowser.h"
+#include "tests/support/OperationLog.h"
+
+#include <QWidget>
+
+FakeBrowserEngine::FakeBrowserEngine()
+{
+    m_view = new QWidget();
+    m_view->setObjectName(QStringLiteral("fakeBrowserView"));
+    // A page widget inside the view, as a real engine has.
+    auto *content = new QWidget(m_view);
+    content->setObjectName(QStringLiteral("fakePageContent"));
+}
+
+FakeBrowserEngine::~FakeBrowserEngine()
+{
+    delete m_view.data();
+}
+
+void FakeBrowserEngine::installForNewBrowsers()
+{
+    browser::BrowserEngineFactory::setCreator([] { return std::make_unique<FakeBrowserEngine>(); });
+}
+
+FakeBrowserEngine *FakeBrowserEngine::of(const TWebBrowser *browser)
+{
+    return qobject_cast<FakeBrowserEngine *>(browser->engine());
+}
+
+QString FakeBrowserEngine::name() const
+{
+    const QWidget *control = m_view ? m_view->parentWidget() : nullptr;
+    return control ? control->objectName() : QStringLiteral("browser");
+}
+
+QWidget *FakeBrowserEngine::view()
+{
+    return m_view;
+}
+
+void FakeBrowserEngine::navigate(const QString &url)
+{
+    OperationLog::add(name() + QStringLiteral(".Navigate ") + url);
+    if (onNavigate)
+        onNavigate(url);
+}
+
+void FakeBrowserEngine::refresh()
+{
+    OperationLog::add(name() + QStringLiteral(".Refresh"));
+}
+
+QString FakeBrowserEngine::locationUrl() const
+{
+    OperationLog::add(name() + QStringLiteral(".LocationURL"));
+    return location;
+}
+
+int FakeBrowserEngine::readyState() const
+{
+    OperationLog::add(name() + QStringLiteral(".ReadyState"));
+    return ready;
+}
+
+QObject *FakeBrowserEngine::application()
+{
+    OperationLog::add(name() + QStringLiteral(".Application"));
+    return &m_application;
+}
+
+QString FakeBrowserEngine::memberKey(const QStringList &path, const QString &member) const
+{
+    return (path + QStringList{member}).join(QLatin1Char('.')).toLower();
+}
+
+void FakeBrowserEngine::checkReachable(const QStringList &path, const QString &member) const
+{
+    QStringList walked;
+    for (const QString &step : path) {
+        walked.append(step.toLower());
+        if (unreachable.contains(walked.join(QLatin1Char('.'))))
+            throw browser::DomError(QStringLiteral("Cannot reach %1: the page has no %2.")
+                                        .arg((path + QStringList{member}).join(QLatin1Char('.')), step));
+    }
+}
+
+QString FakeBrowserEngine::readMember(const QStringList &path, const QString &member)
+{
+    OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
+    checkReachable(path, member);
+    return document.value(memberKey(path, member));
+}
+
+void FakeBrowserEngine::writeMember(const QStringList &path, const QString &member, const QString &value)
+{
+    OperationLog::add(name() + QStringLiteral(".write ") + (path + QStringList{member}).join(QLatin1Char('.'))
+                      + QLatin1Char('=') + value);
+    checkReachable(path, member);
+    document.insert(memberKey(path, member), value);
+}
+
+bool FakeBrowserEngine::raiseBeforeNavigate2(const QString &url, QObject *pDisp)
+{
+    bool cancel = false;
+    emit beforeNavigate2(pDisp, url, 0, QString(), QByteArray("posted=1"), QStringLiteral("X-Extra: 1"), cancel);
+    return cancel;
+}
+
+QObject *FakeBrowserEngine::raiseNewWindow2(bool *cancelOut)
+{
+    QObject *ppDisp = nullptr;
+    bool cancel = false;
+    emit newWindow2(ppDisp, cancel);
+    if (cancelOut)
+        *cancelOut = cancel;
+    return ppDisp;
+}
+
+void FakeBrowserEngine::raiseDocumentComplete(const QString &url, QObject *pDisp)
+{
+    emit documentComplete(pDisp, url);
+}

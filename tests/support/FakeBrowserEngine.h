@@ -1,0 +1,60 @@
+#pragma once
+
+#include "browser/BrowserEngine.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class TWebBrowser;
+
+// A scripted browser engine. It records every operation in the OperationLog under the name of the
+// control it serves, reports what the test sets, holds a small document of named members, and lets
+// the test raise every event with the arguments it chooses.
+class FakeBrowserEngine : public browser::BrowserEngine
+{
+    Q_OBJECT
+
+public:
+    FakeBrowserEngine();
+    ~FakeBrowserEngine() override;
+
+    // Makes every browser control created from now on use a fresh FakeBrowserEngine.
+    static void installForNewBrowsers();
+    static FakeBrowserEngine *of(const TWebBrowser *browser);
+
+    QWidget *view() override;
+    void navigate(const QString &url) override;
+    void refresh() override;
+    QString locationUrl() const override;
+    int readyState() const override;
+    QObject *application() override;
+    QString readMember(const QStringList &path, const QString &member) override;
+    void writeMember(const QStringList &path, const QString &member, const QString &value) override;
+
+    // What the engine reports.
+    QString location;
+    int ready = browser::ReadyStateUninitialized;
+    // The document: member paths such as "document.body.innerhtml" (any case) to values.
+    QMap<QString, QString> document;
+    // Paths (as "document.body", any case) that cannot be reached: reading or writing below them fails.
+    QSet<QString> unreachable;
+    // Called on every navigate(), after it is logged; may throw to simulate a failing control.
+    std::function<void(const QString &url)> onNavigate;
+
+    // Events, raised as the engine would; they return what the handlers left in the in/out arguments.
+    bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);
+    QObject *raiseNewWindow2(bool *cancelOut = nullptr);
+    void raiseDocumentComplete(const QString &url, QObject *pDisp = nullptr);
+
+    QString name() const;
+
+private:
+    QString memberKey(const QStringList &path, const QString &member) const;
+    void checkReachable(const QStringList &path, const QString &member) const;
+
+    QPointer<QWidget> m_view;
+    QObject m_application;
+};

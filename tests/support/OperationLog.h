@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the scripted browsers and the other test seams were asked to do, in order, one line each
+// ("WbVideo.Navigate http://...", "UrlCache.remove http://...").
+class OperationLog
+{
+public:
+    static void add(const QString &entry);
+    static QStringList entries();
+    // The entries that start with the prefix.
+    static QStringList matching(const QString &prefix);
+    static void clear();
+};

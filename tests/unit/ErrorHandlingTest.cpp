@@ -1,0 +1,59 @@
+#include "tests/support/OperationLog.h"
+#include "tests/support/Waiting.h"
+#include "tests/unit/FormFixture.h"
+
+#include "platform/Application.h"
+
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+using ErrorHandlingTest = FormFixture;
+
+TEST_F(ErrorHandlingTest, FailingShowHandlerIsReportedAndTheWindowShowsAllTheSame)
+{
+    engine(form->WbVideo)->onNavigate = [](const QString &) { throw std::runtime_error("navigation refused"); };
+    form->show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes[0].text, QStringLiteral("navigation refused"));
+    EXPECT_EQ(messageBoxes[0].caption, platform::Application::title());
+    EXPECT_EQ(messageBoxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(form->isVisible());
+    // The steps after the failing one did not run: the broadcast bar waits for its timer.
+    EXPECT_TRUE(navigationsOf(form->wbBobao).isEmpty());
+}
+
+TEST_F(ErrorHandlingTest, ProgramGoesOnAfterAFailingTimerTick)
+{
+    showForm();
+    int failures = 0;
+    engine(form->wbBobao)->onNavigate = [&](const QString &) {
+        ++failures;
+        throw std::runtime_error("broadcast failed");
+    };
+    form->tmrBobao->setInterval(5);
+    ASSERT_TRUE(waitUntil([&] { return failures >= 3; }, 5000));
+    EXPECT_GE(messageBoxes.size(), 3u);
+    EXPECT_EQ(messageBoxes.back().text, QStringLiteral("broadcast failed"));
+}
+
+TEST_F(ErrorHandlingTest, ExceptionFromAnyWindowEventIsCaughtWhereItIsDispatched)
+{
+    QTimer ticking;
+    bool threw = false;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (!threw) {
+            threw = true;
+            throw std::runtime_error("raw handler failed");
+        }
+    });
+    ticking.start(1);
+    ASSERT_TRUE(waitUntil([&] { return !messageBoxes.empty(); }, 5000));
+    EXPECT_EQ(messageBoxes[0].text, QStringLiteral("raw handler failed"));
+}
+
+} // namespace

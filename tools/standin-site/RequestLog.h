@@ -1,0 +1,36 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct LoggedRequest
+{
+    std::string method;
+    std::string host;
+    // Path and query exactly as the client sent them.
+    std::string target;
+    std::string cacheControl;
+
+    // "http://" + host + target: the address as the browser names it.
+    std::string url() const { return "http://" + host + target; }
+};
+
+// Every request the stand-in site has answered, in order; safe to read while the site runs.
+class RequestLog
+{
+public:
+    void add(LoggedRequest request);
+    std::vector<LoggedRequest> all() const;
+    int countFor(const std::string &url) const;
+    int countStartingWith(const std::string &urlPrefix) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LoggedRequest> m_requests;
+};
+
+} // namespace standin
