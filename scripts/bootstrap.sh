@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what this machine lacks (Debian 12 packages) and builds the viewer, the stand-in site and
+# the tests into build/. Safe to run again: it installs and rebuilds only what is missing or changed.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${XYSC_BUILD_DIR:-$root/build}"
+
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev
+    libcpp-httplib-dev libgtest-dev
+    fonts-wqy-zenhei
+    xvfb xauth x11-utils imagemagick
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${XYSC_BUILD_TYPE:-RelWithDebInfo}" ${XYSC_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build"

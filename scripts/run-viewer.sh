@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local stand-in site and opens the viewer on it.
+# On a machine with no display, runs the viewer under a virtual display for a while and saves a
+# screenshot of its window instead.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/bootstrap.sh"
+build="${XYSC_BUILD_DIR:-$root/build}"
+seconds="${XYSC_HEADLESS_SECONDS:-20}"
+
+site_log="$(mktemp)"
+"$build/tools/standin-site/xysc-standin-site" >"$site_log" 2>&1 &
+site_pid=$!
+trap 'kill "$site_pid" 2>/dev/null || true; rm -f "$site_log"' EXIT
+for _ in $(seq 50); do
+    grep -q "listening on" "$site_log" && break
+    sleep 0.1
+done
+port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$site_log")"
+[ -n "$port" ] || { cat "$site_log"; echo "The stand-in site did not start." >&2; exit 1; }
+echo "Stand-in site on 127.0.0.1:$port; the viewer reaches every host through it."
+
+# The engine reads its proxy from here; nothing reaches the internet.
+export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port --disable-background-networking --disable-component-update"
+if [ "$(id -u)" -eq 0 ]; then
+    # Chromium's sandbox cannot run as root. This demo turns it off; the viewer itself never does.
+    echo "Running as root: the engine's sandbox is turned off for this demo run."
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+viewer="$build/xysc-viewer"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "$viewer"
+    exit 0
+fi
+
+shot_dir="$root/screenshots/tmp"
+mkdir -p "$shot_dir"
+shot="$shot_dir/viewer-$(date +%Y%m%d-%H%M%S).png"
+echo "No display here: running the viewer under a virtual display for $seconds seconds."
+# The window sits at its laid-out place, 480,231, so the virtual screen is large enough to hold it.
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+    "$1" & viewer=$!
+    sleep "$2"
+    window="$(xwininfo -root -tree | awk "/Tessaro/ { print \$1; exit }")"
+    if [ -n "$window" ]; then import -window "$window" "$3"; else import -window root "$3"; fi
+    kill "$viewer" 2>/dev/null; wait "$viewer" 2>/dev/null || true
+' _ "$viewer" "$seconds" "$shot"
+echo "Screenshot of the viewer window: $shot"
