@@ -50,9 +50,10 @@ TEST_F(ShellEndToEnd, ShownWindowChecksTheLoginAndLoadsTheBroadcastBar)
 
     // The live browser shows the website's answer under the login notice.
     ASSERT_TRUE(waitUntil([&] {
-        return form->WbVideo->LocationURL().startsWith(site::LoginCheckUrl()) && !form->wbBobao->LocationURL().isEmpty();
+        return form->WbVideo->LocationURL().startsWith(site::LoginCheckUrl()) && form->WbVideo->ReadyState() == 4
+            && form->wbBobao->ReadyState() == 4;
     }));
-    ASSERT_TRUE(waitUntil([&] { return bodyHtml(form->WbVideo).contains(QStringLiteral("result=")); }));
+    EXPECT_EQ(bodyHtml(form->WbVideo), QStringLiteral("result=false"));
     EXPECT_FALSE(form->pnlLoginNotice->isHidden());
     EXPECT_TRUE(bodyHtml(form->wbBobao).contains(QStringLiteral("开奖结果")));
 }

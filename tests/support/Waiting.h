@@ -1,11 +1,36 @@
 #pragma once
 
 #include <QDeadlineTimer>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 
-// Lets events run until the condition holds or the time is up; returns whether it holds.
+// Runs the event loop until the condition holds or the time is up; returns whether it holds.
+// A real event loop, not QTest::qWaitFor's sleep-and-poll: the engine schedules its work through
+// Qt's event loop, and sleeping between rounds slows every page load down many times over.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMilliseconds = 15000)
 {
-    return QTest::qWaitFor(condition, timeoutMilliseconds);
+    if (condition())
+        return true;
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    bool met = false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        met = condition();
+        if (met || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return met;
+}
+
+// Lets events run for the given time.
+inline void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
 }
