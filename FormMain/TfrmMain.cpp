@@ -8,6 +8,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 constexpr int BroadcastReloadMilliseconds = 60000;
 constexpr int BetPagePollMilliseconds = 200;
@@ -53,11 +55,24 @@ void TfrmMain::bindEvent(Control *control, Signal signal, void (TfrmMain::*handl
     });
 }
 
+template<typename... Args>
+void TfrmMain::bindEvent(TWebBrowser *browser, void (TWebBrowser::*signal)(TWebBrowser *, Args...),
+                         void (TfrmMain::*handler)(TWebBrowser *, Args...))
+{
+    connect(browser, signal, this, [this, handler](TWebBrowser *sender, Args... args) {
+        platform::dispatchHandler([&] { (this->*handler)(sender, std::forward<Args>(args)...); });
+    });
+}
+
 // Which event of which control runs which handler.
 void TfrmMain::bindEvents()
 {
     bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
     bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
+    bindEvent(WbVideo, &TWebBrowser::documentComplete, &TfrmMain::WbVideoDocumentComplete);
+    bindEvent(btnLoadVideo, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
+    bindEvent(btn1, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
+    bindEvent(btn3, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
 }
 

@@ -23,6 +23,10 @@ public:
     void FormShow(QObject *Sender);
     void PgeMainChange(QObject *Sender);
 
+    // Live video.
+    void WbVideoDocumentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
+    void btnLoadVideoClick(QObject *Sender);
+
     // Navigation commands.
     void PlayXysc();
     void NavigateBobao();
@@ -32,6 +36,12 @@ private:
     void createComponents();
     void bindEvents();
 
+    void handleLoginCheckAnswer();
+    void rewriteVideoPage();
+
     template<typename Control, typename Signal>
     void bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
+    template<typename... Args>
+    void bindEvent(TWebBrowser *browser, void (TWebBrowser::*signal)(TWebBrowser *, Args...),
+                   void (TfrmMain::*handler)(TWebBrowser *, Args...));
 };

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 
 namespace browser {
 
@@ -34,6 +35,8 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
+        // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
+        created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         return created;
     }();
     return profile;

@@ -80,6 +80,11 @@ QString DomBridgeScript::write(const QStringList &path, const QString &member, c
     return call(path, member, true, value);
 }
 
+QString DomBridgeScript::describe(const QStringList &path, const QString &member)
+{
+    return (path + QStringList{member}).join(QLatin1Char('.'));
+}
+
 QString DomBridgeScript::valueOf(const QVariant &answer, const QStringList &path, const QString &member)
 {
     const QVariantMap result = answer.toMap();
@@ -88,8 +93,7 @@ QString DomBridgeScript::valueOf(const QVariant &answer, const QStringList &path
     QString reason = result.value(QStringLiteral("error")).toString();
     if (reason.isEmpty())
         reason = QStringLiteral("The page holds no document");
-    const QString where = (path + QStringList{member}).join(QLatin1Char('.'));
-    throw DomError(QStringLiteral("Cannot reach %1: %2.").arg(where, reason));
+    throw DomError(QStringLiteral("Cannot reach %1: %2.").arg(describe(path, member), reason));
 }
 
 } // namespace browser

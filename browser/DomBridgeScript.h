@@ -17,6 +17,9 @@ public:
     static QString read(const QStringList &path, const QString &member);
     static QString write(const QStringList &path, const QString &member, const QString &value);
 
+    // "Document.Body.innerHTML": how errors name the member.
+    static QString describe(const QStringList &path, const QString &member);
+
     // The value read, or throws DomError with the page's reason.
     static QString valueOf(const QVariant &answer, const QStringList &path, const QString &member);
 };

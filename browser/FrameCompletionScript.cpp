@@ -1,6 +1,7 @@
 #include "browser/FrameCompletionScript.h"
 
-#include <QUuid>
+#include "browser/EngineSecret.h"
+
 #include <QWebEngineScript>
 
 namespace browser {
@@ -8,8 +9,7 @@ namespace browser {
 namespace {
 const QString &reportPrefix()
 {
-    static const QString prefix = QStringLiteral("xysc-frame-complete:")
-        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char(':');
+    static const QString prefix = QStringLiteral("xysc-frame-complete:") + engineSecret() + QLatin1Char(':');
     return prefix;
 }
 } // namespace
@@ -23,7 +23,8 @@ QWebEngineScript FrameCompletionScript::script()
     script.setRunsOnSubFrames(true);
     script.setSourceCode(QStringLiteral(R"JS(
 (function () {
-    if (window.top === window)
+    // The page itself, and the nested pages that stand in for a plug-in, are not reported here.
+    if (window.top === window || window.name === '%2')
         return;
     var host = null;
     try { host = window.frameElement; } catch (e) {}
@@ -33,7 +34,7 @@ QWebEngineScript FrameCompletionScript::script()
         console.log('%1' + location.href);
     });
 })();
-)JS").arg(reportPrefix()));
+)JS").arg(reportPrefix(), engineSecret()));
     return script;
 }
 

@@ -9,7 +9,8 @@ namespace browser {
 // Qt WebEngine reports only the top-level page's completion. This script, run in every sub-frame in
 // an isolated world, reports each frame's completion through the console with a secret of this run,
 // which the page's own scripts cannot see and so cannot forge. Frames that stand in for a plug-in
-// (an <embed> or <object>) are documents of the plug-in, not of the page, and are not reported.
+// (an <embed> or <object>, or the player's stand-in) belong to the plug-in, not the page, and are
+// not reported.
 class FrameCompletionScript
 {
 public:

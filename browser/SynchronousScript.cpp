@@ -21,10 +21,10 @@ struct PendingResult
 };
 } // namespace
 
-QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, int timeoutMilliseconds)
+QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QString &what, int timeoutMilliseconds)
 {
     if (!page)
-        throw DomError(QStringLiteral("The browser has no page."));
+        throw DomError(QStringLiteral("Cannot reach %1: the browser has no page.").arg(what));
 
     // Shared with the callback, which may run after this function has given up waiting.
     auto pending = std::make_shared<PendingResult>();
@@ -45,13 +45,14 @@ QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, int timeo
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
     timeout.start(timeoutMilliseconds);
     if (!pending->answered)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec();
     pending->loop = nullptr;
 
     if (!guardedPage)
-        throw DomError(QStringLiteral("The page went away before it answered."));
+        throw DomError(QStringLiteral("Cannot reach %1: the page went away before it answered.").arg(what));
     if (!pending->answered)
-        throw DomError(QStringLiteral("The page did not answer within %1 seconds.")
+        throw DomError(QStringLiteral("Cannot reach %1: the page did not answer within %2 seconds.")
+                           .arg(what)
                            .arg(timeoutMilliseconds / 1000));
     return pending->value;
 }

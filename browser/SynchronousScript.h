@@ -9,6 +9,8 @@ namespace browser {
 
 // Runs a script in the page's isolated world and waits for its result. Other events are handled while
 // waiting; if the page goes away or gives no answer in time, DomError is thrown.
-QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, int timeoutMilliseconds = 5000);
+// The errors name what was being reached.
+QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QString &what,
+                          int timeoutMilliseconds = 5000);
 
 } // namespace browser

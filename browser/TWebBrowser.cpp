@@ -12,6 +12,7 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_engine->view());
+    setFocusProxy(m_engine->view());
 
     using browser::BrowserEngine;
     connect(m_engine.get(), &BrowserEngine::beforeNavigate2, this,

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
+#include "browser/FlashStandinScript.h"
 #include "browser/FrameCompletionScript.h"
 #include "browser/SynchronousScript.h"
 #include "browser/WebEnginePage.h"
@@ -16,6 +17,7 @@ WebEngineBrowser::WebEngineBrowser()
 {
     m_page = new WebEnginePage(BrowserProfile::shared(), this);
     m_page->scripts().insert(FrameCompletionScript::script());
+    m_page->scripts().insert(FlashStandinScript::script());
 
     m_view = new QWebEngineView();
     m_view->setPage(m_page);
@@ -76,13 +78,15 @@ QObject *WebEngineBrowser::application()
 
 QString WebEngineBrowser::readMember(const QStringList &path, const QString &member)
 {
-    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::read(path, member));
+    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::read(path, member),
+                                             DomBridgeScript::describe(path, member));
     return DomBridgeScript::valueOf(answer, path, member);
 }
 
 void WebEngineBrowser::writeMember(const QStringList &path, const QString &member, const QString &value)
 {
-    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::write(path, member, value));
+    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::write(path, member, value),
+                                             DomBridgeScript::describe(path, member));
     DomBridgeScript::valueOf(answer, path, member);
 }
 
@@ -117,13 +121,27 @@ QWebEnginePage *WebEngineBrowser::answerNewWindow()
 
 void WebEngineBrowser::announceFrameComplete(const QString &url)
 {
-    emit documentComplete(nullptr, url);
+    postDocumentComplete(nullptr, url);
 }
 
 void WebEngineBrowser::onLoadFinished(bool ok)
 {
     if (ok)
-        emit documentComplete(m_page, m_page->url().toString());
+        postDocumentComplete(m_page, m_page->url().toString());
+}
+
+// Completion handlers read and write the document synchronously, which needs the engine's own work
+// to go on meanwhile; run inside the engine's callback, that work would wait for them instead.
+// So completions are delivered as events of their own, in the order they happened.
+void WebEngineBrowser::postDocumentComplete(QObject *pDisp, const QString &url)
+{
+    QPointer<QObject> frame(pDisp);
+    QMetaObject::invokeMethod(
+        this, [this, frame, url, isFrame = pDisp == nullptr] {
+            if (isFrame || frame)
+                emit documentComplete(frame.data(), url);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace browser

@@ -39,6 +39,7 @@ public:
 
 private:
     void onLoadFinished(bool ok);
+    void postDocumentComplete(QObject *pDisp, const QString &url);
 
     QPointer<QWebEngineView> m_view;
     WebEnginePage *m_page = nullptr;

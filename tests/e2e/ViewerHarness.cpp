@@ -2,6 +2,10 @@
 
 #include "tests/support/Waiting.h"
 
+#include "browser/SynchronousScript.h"
+#include "browser/WebEngineBrowser.h"
+#include "site/SiteEndpoints.h"
+
 #include <QApplication>
 #include <QTabBar>
 #include <QTest>
@@ -16,12 +20,34 @@ void ViewerHarness::startSiteAndPointEngineAtIt()
 
 standin::StandinSite &ViewerHarness::site()
 {
-    static standin::StandinSite instance;
+    static standin::StandinSite instance(standin::SiteSettings{"demo", standin::randomPassword()});
     return instance;
+}
+
+void ViewerHarness::answerMessageBoxes()
+{
+    platform::MessageBoxes::setResponder([](const platform::MessageBoxRequest &request) {
+        messageBoxes().push_back(request);
+        return messageBoxAnswer();
+    });
+}
+
+std::vector<platform::MessageBoxRequest> &ViewerHarness::messageBoxes()
+{
+    static std::vector<platform::MessageBoxRequest> requests;
+    return requests;
+}
+
+QMessageBox::StandardButton &ViewerHarness::messageBoxAnswer()
+{
+    static QMessageBox::StandardButton answer = QMessageBox::No;
+    return answer;
 }
 
 void EndToEndTest::SetUp()
 {
+    ViewerHarness::messageBoxes().clear();
+    ViewerHarness::messageBoxAnswer() = QMessageBox::No;
     VideoAuthorized = false;
     NewWindowFromBet = 0;
     ViewerHarness::site().log().clear();
@@ -31,6 +57,10 @@ void EndToEndTest::SetUp()
 
 void EndToEndTest::TearDown()
 {
+    for (const auto &box : ViewerHarness::messageBoxes()) {
+        if (box.icon == QMessageBox::Critical)
+            ADD_FAILURE() << "error box: " << box.text.toStdString();
+    }
     frmMain = nullptr;
     form.reset();
     QApplication::processEvents();
@@ -56,4 +86,28 @@ QString EndToEndTest::bodyHtml(TWebBrowser *browser)
 bool EndToEndTest::siteReceived(const QString &urlPrefix)
 {
     return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString()) > 0;
+}
+
+QVariant EndToEndTest::runScript(TWebBrowser *browser, const QString &script)
+{
+    auto *engine = qobject_cast<browser::WebEngineBrowser *>(browser->engine());
+    return browser::runScriptAndWait(engine->page(), script, QStringLiteral("the test's script"));
+}
+
+bool EndToEndTest::waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds)
+{
+    return waitUntil([&] { return browser->ReadyState() == 4 && browser->LocationURL().startsWith(urlPrefix); },
+                     timeoutMilliseconds);
+}
+
+void EndToEndTest::signIn(TWebBrowser *browser)
+{
+    browser->Navigate(site::LoginPageUrl());
+    ASSERT_TRUE(waitForPage(browser, site::LoginPageUrl()));
+    const QString password = QString::fromStdString(ViewerHarness::site().settings().demoPassword);
+    runScript(browser, QStringLiteral("document.querySelector('[name=password]').value = '%1';"
+                                      "document.querySelector('form').submit(); true;")
+                           .arg(password));
+    const QString welcome = QStringLiteral("http://") + site::UserCenterHost() + QStringLiteral("/account/welcome.aspx");
+    ASSERT_TRUE(waitForPage(browser, welcome));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormMain/TfrmMain.h"
+#include "platform/MessageBoxes.h"
 #include "tools/standin-site/StandinSite.h"
 
 #include <QString>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // The stand-in site, started once for the test program before the engine starts, and the engine
 // pointed at it as its proxy. Nothing reaches any other host.
@@ -17,6 +19,10 @@ public:
     // Must run before the application object is created.
     static void startSiteAndPointEngineAtIt();
     static standin::StandinSite &site();
+    // Message boxes are answered by the tests, never left waiting for a user.
+    static void answerMessageBoxes();
+    static std::vector<platform::MessageBoxRequest> &messageBoxes();
+    static QMessageBox::StandardButton &messageBoxAnswer();
 };
 
 // A real main window on the real engine, shown as the application shows it.
@@ -30,6 +36,12 @@ protected:
     void clickTab(int index);
     // Reads the body's HTML of the browser's top-level document.
     QString bodyHtml(TWebBrowser *browser);
+    // Runs a script in the browser's page and waits for its result.
+    QVariant runScript(TWebBrowser *browser, const QString &script);
+    // Signs in to the stand-in website with the demo account, in the given browser.
+    void signIn(TWebBrowser *browser);
+    // Waits until the browser has completed a page whose address starts with the prefix.
+    bool waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds = 15000);
     bool siteReceived(const QString &urlPrefix);
 
     std::unique_ptr<TfrmMain> form;

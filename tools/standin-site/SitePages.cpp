@@ -2,6 +2,8 @@
 
 #include "tools/standin-site/RaceDraw.h"
 
+#include "site/SiteEndpoints.h"
+
 #include <sstream>
 
 namespace standin::pages {
@@ -36,6 +38,11 @@ std::string results(const RaceDraw &draw)
     return out.str();
 }
 
+std::string loginAddressReturningTo(const QString &url)
+{
+    return (site::LoginPageUrl() + QStringLiteral("?ReturnUrl=") + url).toStdString();
+}
+
 const char *const CarColours = ".car{display:inline-block;width:18px;text-align:center;margin:0 1px;"
                                "color:#fff;font-weight:bold;border-radius:3px}"
                                ".car1{background:#e6de00}.car2{background:#0092dd}.car3{background:#4b4b4b}"
@@ -49,6 +56,29 @@ std::string loginCheckAnswer(bool signedIn)
     return page("login check", "", signedIn ? "result=true" : "result=false");
 }
 
+std::string loginForm(const std::string &returnUrl, const std::string &demoUser, bool failed)
+{
+    std::ostringstream body;
+    body << "<h1>Tessaro彩票网 会员登录</h1>";
+    if (failed)
+        body << "<p class=\"error\">用户名或密码错误。</p>";
+    body << "<form method=\"post\" action=\"/login.aspx\">"
+         << "<input type=\"hidden\" name=\"ReturnUrl\" value=\"" << escape(returnUrl) << "\">"
+         << "<p><label>用户名 <input name=\"user\" value=\"" << escape(demoUser) << "\"></label></p>"
+         << "<p><label>密码 <input name=\"password\" type=\"password\"></label></p>"
+         << "<p><button id=\"signin\" type=\"submit\">登录</button></p></form>"
+         << "<p class=\"hint\">演示账户：" << escape(demoUser) << "（密码见站点启动时的提示）</p>";
+    return page("会员登录", "body{font:15px sans-serif;margin:24px 24px 24px 330px}.error{color:#c00}.hint{color:#777}",
+                body.str());
+}
+
+std::string welcome(bool signedIn, const std::string &user)
+{
+    return page("会员中心", "body{font:15px sans-serif;margin:24px 24px 24px 330px}",
+                signedIn ? "<h1>欢迎回来，" + escape(user) + "</h1><p>您已登录，可以观看直播和投注。</p>"
+                         : "<h1>您尚未登录</h1><p><a href=\"/login.aspx\">登录</a></p>");
+}
+
 std::string broadcastBar(std::time_t now)
 {
     const RaceDraw latest = RaceDraw::previous(now, 1);
@@ -60,16 +90,33 @@ std::string broadcastBar(std::time_t now)
     return page("开奖播报", style, body.str());
 }
 
-std::string betHome(std::time_t now)
+std::string betHome(std::time_t now, bool signedIn)
 {
     const RaceDraw current = RaceDraw::current(now);
     const RaceDraw latest = RaceDraw::previous(now, 1);
     std::ostringstream body;
     body << "<h1>幸运赛车投注</h1>"
          << "<p class=\"draw\">当前第<b id=\"draw\">" << current.number << "</b>期</p>"
-         << "<p>上期开奖：" << results(latest) << "</p>";
+         << "<p>上期开奖：" << results(latest) << "</p>"
+         << (signedIn ? "<form id=\"bet\"><label>冠军号码 <input name=\"champion\" size=\"2\"></label> "
+                        "<label>金额 <input name=\"amount\" size=\"5\"></label> <button type=\"button\">投注</button></form>"
+                      : "<p>请先<a id=\"login\" href=\"" + escape(loginAddressReturningTo(site::BetHomeUrl())) + "\">登录</a>后投注。</p>");
     const std::string style = std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + CarColours;
     return page("幸运赛车投注", style, body.str());
+}
+
+std::string videoPage()
+{
+    return page("Pacecam 幸运赛车直播", "body{font:15px sans-serif;background:#eef;margin:20px}",
+                "<h1 id=\"own-content\">Pacecam 赛事直播</h1><p>直播画面载入中……</p>"
+                "<iframe id=\"banner\" src=\"" + std::string(VideoBannerPath)
+                    + "\" width=\"468\" height=\"60\"></iframe>");
+}
+
+std::string videoBanner()
+{
+    return page("banner", "body{margin:0;background:#ffd54f;font:14px/60px sans-serif;text-align:center}",
+                "Pacecam 高清赛事直播");
 }
 
 std::string notFound(const std::string &url)

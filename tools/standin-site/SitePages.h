@@ -3,12 +3,20 @@
 #include <ctime>
 #include <string>
 
+#include "tools/standin-site/PlayerMovie.h"
+
 // The pages of the stand-in website and video host.
 namespace standin::pages {
 
+inline constexpr const char *VideoBannerPath = "/ad/banner.html";
+
 std::string loginCheckAnswer(bool signedIn);
+std::string loginForm(const std::string &returnUrl, const std::string &demoUser, bool failed);
+std::string welcome(bool signedIn, const std::string &user);
 std::string broadcastBar(std::time_t now);
-std::string betHome(std::time_t now);
+std::string betHome(std::time_t now, bool signedIn);
+std::string videoPage();
+std::string videoBanner();
 std::string notFound(const std::string &url);
 std::string unknownHost(const std::string &host);
 

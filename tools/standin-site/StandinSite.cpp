@@ -1,5 +1,7 @@
 #include "tools/standin-site/StandinSite.h"
 
+#include "tools/standin-site/PlayerMovie.h"
+#include "tools/standin-site/RaceDraw.h"
 #include "tools/standin-site/SitePages.h"
 
 #include "site/SiteEndpoints.h"
@@ -13,20 +15,27 @@
 
 namespace standin {
 
-namespace {
-struct Target
+struct StandinSite::Target
 {
     std::string host;
     std::string path;
-    std::string query; // without the leading '?'
+    std::string query; // without the leading '?', exactly as sent
     std::string pathAndQuery;
+
+    std::string url() const { return "http://" + host + pathAndQuery; }
 };
 
-// The engine asks its proxy with absolute addresses ("GET http://host/path HTTP/1.1"); a plain
-// client names the host in its Host header.
-Target targetOf(const httplib::Request &request)
+namespace {
+const std::string Html = "text/html; charset=utf-8";
+constexpr size_t WorkerThreads = 48;
+const char *const SessionCookie = "standin_session";
+const char *const VisitorCookie = "standin_visitor";
+
+StandinSite::Target targetOf(const httplib::Request &request)
 {
-    Target target;
+    // The relay passes the target on as the browser sent it. The engine asks its proxy with absolute
+    // addresses ("GET http://host/path HTTP/1.1"); a plain client names the host in its Host header.
+    StandinSite::Target target;
     std::string rest = request.get_header_value(RequestLineRelay::OriginalTargetHeader);
     const std::string scheme = "http://";
     if (rest.compare(0, scheme.size(), scheme) == 0) {
@@ -46,27 +55,74 @@ Target targetOf(const httplib::Request &request)
     return target;
 }
 
-const std::string Html = "text/html; charset=utf-8";
-constexpr size_t WorkerThreads = 48;
-
-std::string hostOf(const QString &url)
+std::string text(const QString &value)
 {
-    return QUrl(url).host().toStdString();
+    return value.toStdString();
 }
 
-// The path of one of the viewer's addresses, without its query.
-std::string pathOf(const QString &url)
+bool is(const StandinSite::Target &target, const QString &url)
 {
-    return QUrl(url).path().toStdString();
+    const QUrl parsed(url);
+    return target.host == text(parsed.host()) && target.path == text(parsed.path());
 }
 
-bool is(const Target &target, const QString &url)
+bool isKnownHost(const std::string &host)
 {
-    return target.host == hostOf(url) && target.path == pathOf(url);
+    for (const QString &known : {site::SiteHost(), site::UserCenterHost(), site::TradeHost(), site::VideoHost()}) {
+        if (host == text(known))
+            return true;
+    }
+    return false;
+}
+
+// The parent domain the website's cookies are shared under: the main site's host less its first label.
+std::string cookieDomain()
+{
+    return text(site::SiteHost().section(QLatin1Char('.'), 1));
+}
+
+std::string cookie(const httplib::Request &request, const std::string &name)
+{
+    const std::string header = request.get_header_value("Cookie");
+    const std::string key = name + "=";
+    for (size_t at = 0; at < header.size();) {
+        while (at < header.size() && (header[at] == ' ' || header[at] == ';'))
+            ++at;
+        const size_t end = std::min(header.find(';', at), header.size());
+        if (header.compare(at, key.size(), key) == 0)
+            return header.substr(at + key.size(), end - at - key.size());
+        at = end;
+    }
+    return {};
+}
+
+// The value of "ReturnUrl=" in a raw query: everything after it, since it may hold '?' and '&' itself.
+std::string returnUrlIn(const std::string &query)
+{
+    const std::string key = "ReturnUrl=";
+    const auto at = query.find(key);
+    return at == std::string::npos ? std::string() : query.substr(at + key.size());
+}
+
+// Only addresses of the website itself are followed after a sign-in.
+bool isOwnAddress(const std::string &url)
+{
+    const QUrl parsed(QString::fromStdString(url));
+    return parsed.isValid() && parsed.scheme() == QLatin1String("http") && isKnownHost(text(parsed.host()));
+}
+
+void redirect(httplib::Response &response, const std::string &location)
+{
+    response.status = 302;
+    response.set_header("Location", location);
+    response.set_content("<a href=\"" + location + "\">" + location + "</a>", Html);
 }
 } // namespace
 
-StandinSite::StandinSite() = default;
+StandinSite::StandinSite(SiteSettings settings)
+    : m_settings(std::move(settings))
+{
+}
 
 StandinSite::~StandinSite()
 {
@@ -106,14 +162,33 @@ void StandinSite::stop()
     m_server.reset();
 }
 
+bool StandinSite::signedIn(const httplib::Request &request) const
+{
+    const std::string session = cookie(request, SessionCookie);
+    return !session.empty() && m_sessions.isSignedIn(session);
+}
+
 void StandinSite::answer(const httplib::Request &request, httplib::Response &response)
 {
     const Target target = targetOf(request);
     m_log.add({request.method, target.host, target.pathAndQuery, request.get_header_value("Cache-Control")});
     const std::time_t now = std::time(nullptr);
 
+    if (!isKnownHost(target.host)) {
+        response.status = 403;
+        response.set_content(pages::unknownHost(target.host), Html);
+        return;
+    }
     if (is(target, site::LoginCheckUrl())) {
-        response.set_content(pages::loginCheckAnswer(false), Html);
+        answerLoginCheck(request, target, response);
+        return;
+    }
+    if (is(target, site::LoginPageUrl())) {
+        answerLogin(request, target, response);
+        return;
+    }
+    if (target.host == text(site::UserCenterHost()) && target.path == "/account/welcome.aspx") {
+        response.set_content(pages::welcome(signedIn(request), m_settings.demoUser), Html);
         return;
     }
     if (is(target, site::BroadcastUrl())) {
@@ -121,18 +196,64 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
         return;
     }
     if (is(target, site::BetHomeUrl())) {
-        response.set_content(pages::betHome(now), Html);
+        response.set_content(pages::betHome(now, signedIn(request)), Html);
         return;
     }
-    const QString host = QString::fromStdString(target.host);
-    if (host != site::SiteHost() && host != site::UserCenterHost() && host != site::TradeHost()
-        && host != site::VideoHost()) {
-        response.status = 403;
-        response.set_content(pages::unknownHost(target.host), Html);
+    if (is(target, site::VideoPageUrl())) {
+        response.set_content(pages::videoPage(), Html);
+        return;
+    }
+    if (target.host == text(site::VideoHost()) && target.path == pages::VideoBannerPath) {
+        response.set_content(pages::videoBanner(), Html);
+        return;
+    }
+    if (is(target, site::PlayerMovieUrl())) {
+        // Cacheable for a year: only the viewer's cache removal brings a fresh copy from here.
+        response.set_header("Cache-Control", "public, max-age=31536000");
+        response.set_content(pages::playerMovie(RaceDraw::current(now).number), Html);
         return;
     }
     response.status = 404;
-    response.set_content(pages::notFound("http://" + target.host + target.pathAndQuery), Html);
+    response.set_content(pages::notFound(target.url()), Html);
+}
+
+void StandinSite::answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response)
+{
+    if (signedIn(request)) {
+        response.set_content(pages::loginCheckAnswer(true), Html);
+        return;
+    }
+    AnonymousCheckAnswer road = m_anonymousAnswer;
+    if (road == AnonymousCheckAnswer::AlternateByVisitor) {
+        std::string visitor = cookie(request, VisitorCookie);
+        if (visitor.empty()) {
+            visitor = std::to_string(m_sessions.newVisitor());
+            response.set_header("Set-Cookie", std::string(VisitorCookie) + "=" + visitor + "; Path=/");
+        }
+        road = std::atoi(visitor.c_str()) % 2 ? AnonymousCheckAnswer::PlainAnswer : AnonymousCheckAnswer::RedirectToLogin;
+    }
+    if (road == AnonymousCheckAnswer::RedirectToLogin)
+        redirect(response, text(site::LoginPageUrl()) + "?ReturnUrl=" + target.url());
+    else
+        response.set_content(pages::loginCheckAnswer(false), Html);
+}
+
+void StandinSite::answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response)
+{
+    if (request.method != "POST") {
+        response.set_content(pages::loginForm(returnUrlIn(target.query), m_settings.demoUser, false), Html);
+        return;
+    }
+    const std::string returnUrl = request.get_param_value("ReturnUrl");
+    if (m_settings.demoPassword.empty() || request.get_param_value("user") != m_settings.demoUser
+        || request.get_param_value("password") != m_settings.demoPassword) {
+        response.set_content(pages::loginForm(returnUrl, m_settings.demoUser, true), Html);
+        return;
+    }
+    response.set_header("Set-Cookie", std::string(SessionCookie) + "=" + m_sessions.signIn() + "; Domain="
+                                          + cookieDomain() + "; Path=/; HttpOnly");
+    redirect(response, isOwnAddress(returnUrl) ? returnUrl
+                                               : "http://" + text(site::UserCenterHost()) + "/account/welcome.aspx");
 }
 
 } // namespace standin

@@ -2,7 +2,9 @@
 
 #include "tools/standin-site/RequestLineRelay.h"
 #include "tools/standin-site/RequestLog.h"
+#include "tools/standin-site/SessionStore.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,12 +17,25 @@ struct Response;
 
 namespace standin {
 
+struct SiteSettings
+{
+    std::string demoUser = "demo";
+    std::string demoPassword;
+};
+
+// How the login check answers a visitor who is not signed in.
+enum class AnonymousCheckAnswer {
+    PlainAnswer,     // a page without the pass text
+    RedirectToLogin, // a redirect to the login page carrying the check address
+    AlternateByVisitor, // odd visitors get the plain answer, even ones the redirect
+};
+
 // A local stand-in for the lottery website and the video host: one HTTP server on a loopback port
 // that answers for the four hosts of the build by the request's host, as a proxy would be asked.
 class StandinSite
 {
 public:
-    StandinSite();
+    explicit StandinSite(SiteSettings settings = {});
     ~StandinSite();
     StandinSite(const StandinSite &) = delete;
     StandinSite &operator=(const StandinSite &) = delete;
@@ -30,15 +45,27 @@ public:
     void stop();
     int port() const { return m_port; }
 
+    const SiteSettings &settings() const { return m_settings; }
+    void setAnonymousCheckAnswer(AnonymousCheckAnswer answer) { m_anonymousAnswer = answer; }
+    SessionStore &sessions() { return m_sessions; }
     RequestLog &log() { return m_log; }
+
+    // Where a request was sent: host, path and query as the browser named them.
+    struct Target;
 
 private:
     void answer(const httplib::Request &request, httplib::Response &response);
+    void answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response);
+    void answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response);
+    bool signedIn(const httplib::Request &request) const;
 
+    SiteSettings m_settings;
+    std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     RequestLineRelay m_relay;
     RequestLog m_log;
+    SessionStore m_sessions;
     int m_port = 0;
 };
 

@@ -11,31 +11,45 @@
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int) { stopRequested = 1; }
+
+int usage()
+{
+    std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT]\n"
+                 "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
+                 "without either, a new one is made and printed at every start.\n";
+    return 2;
+}
 } // namespace
 
-// xysc-standin-site [--port N]: serves the stand-in website on 127.0.0.1 until interrupted.
+// Serves the stand-in website and video host on 127.0.0.1 until interrupted.
 int main(int argc, char **argv)
 {
     int port = 0;
+    standin::SiteSettings settings;
+    if (const char *password = std::getenv("XYSC_DEMO_PASSWORD"))
+        settings.demoPassword = password;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
-        } else {
-            std::cerr << "usage: xysc-standin-site [--port N]\n";
-            return 2;
-        }
+        else if (std::strcmp(argv[i], "--demo-password") == 0 && i + 1 < argc)
+            settings.demoPassword = argv[++i];
+        else
+            return usage();
     }
+    if (settings.demoPassword.empty())
+        settings.demoPassword = standin::randomPassword();
+
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
-
-    standin::StandinSite site;
+    standin::StandinSite site(settings);
     try {
         port = site.start(port);
     } catch (const std::exception &error) {
         std::cerr << error.what() << '\n';
         return 1;
     }
-    std::cout << "stand-in site listening on 127.0.0.1:" << port << std::endl;
+    std::cout << "stand-in site listening on 127.0.0.1:" << port << '\n'
+              << "demo account: " << settings.demoUser << " / " << settings.demoPassword << std::endl;
     while (!stopRequested)
         pause();
     site.stop();

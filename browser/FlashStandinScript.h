@@ -1,0 +1,18 @@
+#pragma once
+
+class QWebEngineScript;
+
+namespace browser {
+
+// There is no Flash Player on this platform, and the engine will not even fetch an <embed> whose
+// address names a Flash movie (".swf"). This script, run in the page's isolated world, stands in for
+// the player: over every Flash <embed> it shows the movie's address as a nested page of the same
+// place and size. The nested page lives in a closed shadow root of the body, so the page's own
+// document (what its scripts and the window's handlers read) keeps exactly the markup it was given.
+class FlashStandinScript
+{
+public:
+    static QWebEngineScript script();
+};
+
+} // namespace browser
