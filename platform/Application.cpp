@@ -10,6 +10,8 @@ char *fixedArgv[2] = {nullptr, nullptr};
 
 int &argcFor(const char *programName)
 {
+    // Runs before QApplication is made: the embedded browsers share the application's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     fixedArgv[0] = const_cast<char *>(programName);
     return fixedArgc;
 }

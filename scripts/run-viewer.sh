@@ -20,6 +20,7 @@ done
 port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$site_log")"
 [ -n "$port" ] || { cat "$site_log"; echo "The stand-in site did not start." >&2; exit 1; }
 echo "Stand-in site on 127.0.0.1:$port; the viewer reaches every host through it."
+grep "demo account" "$site_log" || true
 
 # The engine reads its proxy from here; nothing reaches the internet.
 export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port --disable-background-networking --disable-component-update"

@@ -14,7 +14,6 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ViewerHarness::startSiteAndPointEngineAtIt();
 
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application application("xysc-e2e-tests");
     platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
     platform::installFontFallbacks();
