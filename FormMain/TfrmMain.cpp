@@ -73,7 +73,13 @@ void TfrmMain::bindEvents()
     bindEvent(btnLoadVideo, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btn1, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btn3, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
+    bindEvent(btnRedirecBet, &QPushButton::clicked, &TfrmMain::btnRedirecBetClick);
+    bindEvent(WbBetPage, &TWebBrowser::beforeNavigate2, &TfrmMain::WbBetPageBeforeNavigate2);
+    bindEvent(WbBetPage, &TWebBrowser::documentComplete, &TfrmMain::WbBetPageDocumentComplete);
+    bindEvent(btnRefresh, &QPushButton::clicked, &TfrmMain::btnRefreshClick);
+    bindEvent(btnReload, &QPushButton::clicked, &TfrmMain::btnReloadClick);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
+    bindEvent(tmrBetPage, &QTimer::timeout, &TfrmMain::tmrBetPageTimer);
 }
 
 void TfrmMain::FormShow(QObject *)

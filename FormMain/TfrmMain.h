@@ -27,6 +27,16 @@ public:
     void WbVideoDocumentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
     void btnLoadVideoClick(QObject *Sender);
 
+    // Betting tab.
+    void tmrBetPageTimer(QObject *Sender);
+    void WbBetPageBeforeNavigate2(TWebBrowser *Sender, QObject *pDisp, const QString &URL, int Flags,
+                                  const QString &TargetFrameName, const QByteArray &PostData, const QString &Headers,
+                                  bool &Cancel);
+    void WbBetPageDocumentComplete(TWebBrowser *ASender, QObject *pDisp, const QString &URL);
+    void btnRedirecBetClick(QObject *Sender);
+    void btnReloadClick(QObject *Sender);
+    void btnRefreshClick(QObject *Sender);
+
     // Navigation commands.
     void PlayXysc();
     void NavigateBobao();

@@ -98,11 +98,55 @@ std::string betHome(std::time_t now, bool signedIn)
     body << "<h1>幸运赛车投注</h1>"
          << "<p class=\"draw\">当前第<b id=\"draw\">" << current.number << "</b>期</p>"
          << "<p>上期开奖：" << results(latest) << "</p>"
+         << "<iframe id=\"draw-frame\" src=\"/xysc/drawframe.aspx\" width=\"420\" height=\"40\"></iframe>"
+         << "<ul class=\"links\">"
+         << "<li><a id=\"history\" href=\"/xysc/history.aspx\">历史开奖</a></li>"
+         << "<li><a id=\"trade-root\" href=\"/\">交易中心首页</a></li>"
+         << "<li><a id=\"home-tab\" href=\"/xysc/?_p=117627&amp;tab=2\">两面盘投注</a></li>"
+         << "<li><a id=\"slow\" href=\"/xysc/slow.aspx?seconds=30\">冠亚和值投注</a></li>"
+         << "</ul>"
          << (signedIn ? "<form id=\"bet\"><label>冠军号码 <input name=\"champion\" size=\"2\"></label> "
                         "<label>金额 <input name=\"amount\" size=\"5\"></label> <button type=\"button\">投注</button></form>"
                       : "<p>请先<a id=\"login\" href=\"" + escape(loginAddressReturningTo(site::BetHomeUrl())) + "\">登录</a>后投注。</p>");
     const std::string style = std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + CarColours;
     return page("幸运赛车投注", style, body.str());
+}
+
+std::string betHistory(std::time_t now)
+{
+    std::ostringstream body;
+    body << "<h1>幸运赛车 历史开奖</h1><table>";
+    for (int back = 1; back <= 10; ++back) {
+        const RaceDraw draw = RaceDraw::previous(now, back);
+        body << "<tr><td>第" << draw.number << "期</td><td>" << results(draw) << "</td></tr>";
+    }
+    body << "</table>";
+    return page("历史开奖", std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + CarColours, body.str());
+}
+
+std::string betDrawFrame(std::time_t now)
+{
+    const RaceDraw current = RaceDraw::current(now);
+    return page("draw", "body{margin:0;font:14px/40px sans-serif;background:#fff8e1}",
+                "距第" + std::to_string(current.number) + "期开奖还有 " + std::to_string(300 - now % 300) + " 秒");
+}
+
+std::string tradeRoot()
+{
+    return page("Tessaro 交易中心", "body{font:15px sans-serif;margin:24px 24px 24px 200px}",
+                "<h1>Tessaro 交易中心</h1><p><a id=\"xysc\" href=\"/xysc/?_p=117627\">幸运赛车</a></p>");
+}
+
+std::string betSlowHead()
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>冠亚和值</title>"
+           "<style>body{font:15px sans-serif;margin:24px 24px 24px 200px}</style></head><body>"
+           "<h1>冠亚和值投注</h1><p>正在读取赔率……</p>";
+}
+
+std::string betSlowTail()
+{
+    return "<p id=\"done\">赔率已更新。</p></body></html>";
 }
 
 std::string videoPage()

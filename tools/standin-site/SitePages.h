@@ -15,6 +15,12 @@ std::string loginForm(const std::string &returnUrl, const std::string &demoUser,
 std::string welcome(bool signedIn, const std::string &user);
 std::string broadcastBar(std::time_t now);
 std::string betHome(std::time_t now, bool signedIn);
+std::string betHistory(std::time_t now);
+std::string betDrawFrame(std::time_t now);
+std::string tradeRoot();
+// The slow betting page comes in two parts, the second one late.
+std::string betSlowHead();
+std::string betSlowTail();
 std::string videoPage();
 std::string videoBanner();
 std::string notFound(const std::string &url);

@@ -10,6 +10,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <stdexcept>
 
@@ -30,6 +32,8 @@ const std::string Html = "text/html; charset=utf-8";
 constexpr size_t WorkerThreads = 48;
 const char *const SessionCookie = "standin_session";
 const char *const VisitorCookie = "standin_visitor";
+constexpr int DefaultSlowSeconds = 30;
+constexpr int MaxSlowSeconds = 120;
 
 StandinSite::Target targetOf(const httplib::Request &request)
 {
@@ -131,6 +135,7 @@ StandinSite::~StandinSite()
 
 int StandinSite::start(int port)
 {
+    m_stopping = false;
     m_server = std::make_unique<httplib::Server>();
     // Every connection carries one request from the relay; slow pages hold a worker each.
     m_server->new_task_queue = [] { return new httplib::ThreadPool(WorkerThreads); };
@@ -154,6 +159,7 @@ int StandinSite::start(int port)
 
 void StandinSite::stop()
 {
+    m_stopping = true;
     m_relay.stop();
     if (m_server)
         m_server->stop();
@@ -199,6 +205,24 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
         response.set_content(pages::betHome(now, signedIn(request)), Html);
         return;
     }
+    if (target.host == text(site::TradeHost())) {
+        if (target.path == "/") {
+            response.set_content(pages::tradeRoot(), Html);
+            return;
+        }
+        if (target.path == "/xysc/history.aspx") {
+            response.set_content(pages::betHistory(now), Html);
+            return;
+        }
+        if (target.path == "/xysc/drawframe.aspx") {
+            response.set_content(pages::betDrawFrame(now), Html);
+            return;
+        }
+        if (target.path == "/xysc/slow.aspx") {
+            answerSlowly(target, response);
+            return;
+        }
+    }
     if (is(target, site::VideoPageUrl())) {
         response.set_content(pages::videoPage(), Html);
         return;
@@ -215,6 +239,30 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
     }
     response.status = 404;
     response.set_content(pages::notFound(target.url()), Html);
+}
+
+void StandinSite::answerSlowly(const Target &target, httplib::Response &response)
+{
+    int seconds = DefaultSlowSeconds;
+    if (const auto at = target.query.find("seconds="); at != std::string::npos)
+        seconds = std::clamp(std::atoi(target.query.c_str() + at + 8), 0, MaxSlowSeconds);
+    auto sentHead = std::make_shared<bool>(false);
+    response.set_chunked_content_provider(
+        "text/html; charset=utf-8", [this, seconds, sentHead](size_t, httplib::DataSink &sink) {
+            if (!*sentHead) {
+                *sentHead = true;
+                const std::string head = pages::betSlowHead();
+                return sink.write(head.data(), head.size());
+            }
+            // Holds the page open, a little at a time so that stopping the site is not held up.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (std::chrono::steady_clock::now() < until && !m_stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const std::string tail = pages::betSlowTail();
+            sink.write(tail.data(), tail.size());
+            sink.done();
+            return true;
+        });
 }
 
 void StandinSite::answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response)

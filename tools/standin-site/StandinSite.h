@@ -57,9 +57,11 @@ private:
     void answer(const httplib::Request &request, httplib::Response &response);
     void answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response);
     void answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response);
+    void answerSlowly(const Target &target, httplib::Response &response);
     bool signedIn(const httplib::Request &request) const;
 
     SiteSettings m_settings;
+    std::atomic<bool> m_stopping{false};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -1,0 +1,86 @@
+#include "tests/e2e/ViewerHarness.h"
+#include "tests/support/Waiting.h"
+
+#include "site/SiteEndpoints.h"
+
+#include <QTest>
+
+namespace {
+
+class BettingEndToEnd : public EndToEndTest
+{
+protected:
+    bool boxShown() const { return !form->pnlLoadXysc->isHidden(); }
+    QString trade(const char *pathAndQuery) const
+    {
+        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
+    }
+    int requestsFor(const QString &urlPrefix) const
+    {
+        return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());
+    }
+    void openBettingHome()
+    {
+        showForm();
+        ASSERT_TRUE(boxShown());
+        clickTab(1);
+        ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+        // The poll takes the box down at its next tick after the page completes.
+        ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+        EXPECT_TRUE(form->btnReload->isHidden());
+    }
+    void followLink(const char *id)
+    {
+        runScript(form->WbBetPage, QStringLiteral("document.getElementById('%1').click(); true;").arg(QLatin1String(id)));
+    }
+};
+
+TEST_F(BettingEndToEnd, FirstVisitLoadsTheHomeUnderTheBoxWhichThenGoesAway)
+{
+    openBettingHome();
+}
+
+TEST_F(BettingEndToEnd, LinkAwayShowsTheBoxThenTheBackButtonWhichBringsTheHomeBack)
+{
+    openBettingHome();
+    bool boxShownOnNavigation = false;
+    // Connected after the window's own handler, so it sees what the handler did.
+    QObject::connect(form->WbBetPage, &TWebBrowser::beforeNavigate2, form.get(),
+                     [&](TWebBrowser *, QObject *pDisp, const QString &, int, const QString &, const QByteArray &,
+                         const QString &, bool &) {
+                         if (pDisp)
+                             boxShownOnNavigation = boxShown();
+                     });
+
+    followLink("history");
+    ASSERT_TRUE(waitForPage(form->WbBetPage, trade("/xysc/history.aspx")));
+    EXPECT_TRUE(boxShownOnNavigation);
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    EXPECT_FALSE(form->btnReload->isHidden());
+
+    QTest::mouseClick(form->btnReload, Qt::LeftButton);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    EXPECT_TRUE(form->btnReload->isHidden());
+    EXPECT_EQ(form->WbBetPage->LocationURL(), site::BetHomeUrl());
+}
+
+TEST_F(BettingEndToEnd, PageThatDoesNotFinishKeepsTheBoxUpAndItsButtonReloadsIt)
+{
+    openBettingHome();
+    const QString slow = trade("/xysc/slow.aspx?seconds=3");
+    form->WbBetPage->Navigate(slow);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 1; }));
+    runEventsFor(1500);
+    EXPECT_TRUE(boxShown());
+
+    QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 2; }));
+    runEventsFor(1500);
+    EXPECT_TRUE(boxShown()) << "the reloaded page has not finished yet";
+    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 6000));
+    EXPECT_EQ(form->WbBetPage->LocationURL(), slow);
+    EXPECT_FALSE(form->btnReload->isHidden());
+}
+
+} // namespace
