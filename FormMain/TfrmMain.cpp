@@ -36,6 +36,8 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::createComponents()
 {
+    ApplicationEvents1 = new platform::ApplicationEvents(this);
+
     tmrBobao = new QTimer(this);
     tmrBobao->setObjectName(QStringLiteral("tmrBobao"));
     tmrBobao->setInterval(BroadcastReloadMilliseconds);
@@ -55,12 +57,11 @@ void TfrmMain::bindEvent(Control *control, Signal signal, void (TfrmMain::*handl
     });
 }
 
-template<typename... Args>
-void TfrmMain::bindEvent(TWebBrowser *browser, void (TWebBrowser::*signal)(TWebBrowser *, Args...),
-                         void (TfrmMain::*handler)(TWebBrowser *, Args...))
+template<typename Sender, typename... Args>
+void TfrmMain::bindEvent(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
 {
-    connect(browser, signal, this, [this, handler](TWebBrowser *sender, Args... args) {
-        platform::dispatchHandler([&] { (this->*handler)(sender, std::forward<Args>(args)...); });
+    connect(sender, signal, this, [this, handler](Args... args) {
+        platform::dispatchHandler([&] { (this->*handler)(std::forward<Args>(args)...); });
     });
 }
 
@@ -69,15 +70,21 @@ void TfrmMain::bindEvents()
 {
     bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
     bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
+    bindEvent(WbVideo, &TWebBrowser::beforeNavigate2, &TfrmMain::WbVideoBeforeNavigate2);
+    bindEvent(WbVideo, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
     bindEvent(WbVideo, &TWebBrowser::documentComplete, &TfrmMain::WbVideoDocumentComplete);
     bindEvent(btnLoadVideo, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btn1, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
+    bindEvent(wbTmp, &TWebBrowser::beforeNavigate2, &TfrmMain::wbTmpBeforeNavigate2);
     bindEvent(btn3, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btnRedirecBet, &QPushButton::clicked, &TfrmMain::btnRedirecBetClick);
     bindEvent(WbBetPage, &TWebBrowser::beforeNavigate2, &TfrmMain::WbBetPageBeforeNavigate2);
+    bindEvent(WbBetPage, &TWebBrowser::newWindow2, &TfrmMain::WbBetPageNewWindow2);
     bindEvent(WbBetPage, &TWebBrowser::documentComplete, &TfrmMain::WbBetPageDocumentComplete);
     bindEvent(btnRefresh, &QPushButton::clicked, &TfrmMain::btnRefreshClick);
     bindEvent(btnReload, &QPushButton::clicked, &TfrmMain::btnReloadClick);
+    bindEvent(wbBobao, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
+    bindEvent(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
     bindEvent(tmrBetPage, &QTimer::timeout, &TfrmMain::tmrBetPageTimer);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormMain/FormMainState.h"
+#include "platform/ApplicationEvents.h"
 #include "platform/TopLevelWindow.h"
 #include "ui_FormMain.h"
 
@@ -16,6 +17,7 @@ public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
 
+    platform::ApplicationEvents *ApplicationEvents1 = nullptr;
     QTimer *tmrBobao = nullptr;
     QTimer *tmrBetPage = nullptr;
 
@@ -37,6 +39,17 @@ public:
     void btnReloadClick(QObject *Sender);
     void btnRefreshClick(QObject *Sender);
 
+    // Navigation policy.
+    void WbVideoNewWindow2(TWebBrowser *Sender, QObject *&ppDisp, bool &Cancel);
+    void WbBetPageNewWindow2(TWebBrowser *Sender, QObject *&ppDisp, bool &Cancel);
+    void wbTmpBeforeNavigate2(TWebBrowser *Sender, QObject *pDisp, const QString &URL, int Flags,
+                              const QString &TargetFrameName, const QByteArray &PostData, const QString &Headers,
+                              bool &Cancel);
+    void WbVideoBeforeNavigate2(TWebBrowser *Sender, QObject *pDisp, const QString &URL, int Flags,
+                                const QString &TargetFrameName, const QByteArray &PostData, const QString &Headers,
+                                bool &Cancel);
+    void ApplicationEvents1Message(platform::Message &Msg, bool &Handled);
+
     // Navigation commands.
     void PlayXysc();
     void NavigateBobao();
@@ -47,11 +60,11 @@ private:
     void bindEvents();
 
     void handleLoginCheckAnswer();
+    void offerPaymentInSystemBrowser(const QString &url);
     void rewriteVideoPage();
 
     template<typename Control, typename Signal>
     void bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
-    template<typename... Args>
-    void bindEvent(TWebBrowser *browser, void (TWebBrowser::*signal)(TWebBrowser *, Args...),
-                   void (TfrmMain::*handler)(TWebBrowser *, Args...));
+    template<typename Sender, typename... Args>
+    void bindEvent(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...));
 };

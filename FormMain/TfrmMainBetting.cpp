@@ -24,10 +24,11 @@ void TfrmMain::tmrBetPageTimer(QObject *)
     pnlLoadXysc->setVisible(false);
 }
 
-void TfrmMain::WbBetPageBeforeNavigate2(TWebBrowser *, QObject *, const QString &, int, const QString &,
+void TfrmMain::WbBetPageBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL, int, const QString &,
                                         const QByteArray &, const QString &, bool &)
 {
     pnlLoadXysc->setVisible(true);
+    offerPaymentInSystemBrowser(URL);
 }
 
 void TfrmMain::WbBetPageDocumentComplete(TWebBrowser *, QObject *, const QString &)

@@ -110,13 +110,13 @@ bool FakeBrowserEngine::raiseBeforeNavigate2(const QString &url, QObject *pDisp)
     return cancel;
 }
 
-QObject *FakeBrowserEngine::raiseNewWindow2(bool *cancelOut)
+QObject *FakeBrowserEngine::raiseNewWindow2(bool *cancelInOut)
 {
     QObject *ppDisp = nullptr;
-    bool cancel = false;
+    bool cancel = cancelInOut ? *cancelInOut : false;
     emit newWindow2(ppDisp, cancel);
-    if (cancelOut)
-        *cancelOut = cancel;
+    if (cancelInOut)
+        *cancelInOut = cancel;
     return ppDisp;
 }
 

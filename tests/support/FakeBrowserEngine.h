@@ -46,7 +46,7 @@ public:
 
     // Events, raised as the engine would; they return what the handlers left in the in/out arguments.
     bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);
-    QObject *raiseNewWindow2(bool *cancelOut = nullptr);
+    QObject *raiseNewWindow2(bool *cancelInOut = nullptr);
     void raiseDocumentComplete(const QString &url, QObject *pDisp = nullptr);
 
     QString name() const;

@@ -1,0 +1,93 @@
+// Navigation policy: where pop-up windows go, the payment-page prompt and the right-click filter.
+
+#include "FormMain/TfrmMain.h"
+
+#include "platform/MessageBoxes.h"
+#include "platform/SystemBrowser.h"
+#include "site/AddressText.h"
+#include "site/SiteEndpoints.h"
+
+#include <QUrl>
+
+namespace {
+const QString PaymentPathPiece = QStringLiteral("account/payonline.aspx");
+const QString ForwardedAddressPiece = QStringLiteral("=http://");
+
+// Whether the widget lies inside the browser control's widget, at any depth; the control's own
+// widget does not count.
+bool isInside(const TWebBrowser *browser, const QObject *receiver)
+{
+    if (receiver == browser || !receiver || !receiver->isWidgetType())
+        return false;
+    return browser->isAncestorOf(static_cast<const QWidget *>(receiver));
+}
+
+// Only web addresses go on from a page's pop-up: a javascript: address would run the page's script
+// in another site's page, and file: and other local addresses open what web pages may not.
+bool isWebAddress(const QString &address)
+{
+    return address.startsWith(QLatin1String("http:"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+}
+} // namespace
+
+void TfrmMain::WbVideoNewWindow2(TWebBrowser *, QObject *&ppDisp, bool &)
+{
+    NewWindowFromBet = 0;
+    ppDisp = wbTmp->Application();
+}
+
+void TfrmMain::WbBetPageNewWindow2(TWebBrowser *, QObject *&ppDisp, bool &)
+{
+    NewWindowFromBet = 1;
+    ppDisp = wbTmp->Application();
+}
+
+void TfrmMain::wbTmpBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL, int, const QString &,
+                                    const QByteArray &, const QString &, bool &Cancel)
+{
+    // Whatever happens, the hidden browser never shows a page.
+    Cancel = true;
+    const QString address = URL;
+    if (!isWebAddress(address))
+        return;
+    if (NewWindowFromBet != 0)
+        WbBetPage->Navigate(address);
+    else
+        WbVideo->Navigate(address);
+}
+
+void TfrmMain::WbVideoBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL, int, const QString &,
+                                      const QByteArray &, const QString &, bool &)
+{
+    offerPaymentInSystemBrowser(URL);
+}
+
+void TfrmMain::offerPaymentInSystemBrowser(const QString &url)
+{
+    const QString address = url;
+    if (!site::addressContains(address, PaymentPathPiece))
+        return;
+    if (site::addressContains(address, ForwardedAddressPiece))
+        return;
+
+    platform::MessageBoxRequest question;
+    question.owner = this;
+    question.text = QStringLiteral("登录浏览器充值点击[是],软件内充值点击[否]");
+    question.caption = QStringLiteral("软件内充值失败请点[是]");
+    question.icon = QMessageBox::Question;
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::Yes;
+    question.systemModal = true;
+    // The question waits for the user; timers and other browsers go on meanwhile.
+    if (platform::MessageBoxes::show(question) == QMessageBox::Yes)
+        platform::SystemBrowser::open(QUrl(site::PaymentPageUrl()));
+}
+
+void TfrmMain::ApplicationEvents1Message(platform::Message &Msg, bool &Handled)
+{
+    if (!isInside(WbVideo, Msg.receiver) && !isInside(wbBobao, Msg.receiver))
+        return;
+    Handled = Msg.message == platform::RightButtonDownMessage || Msg.message == platform::RightButtonUpMessage
+        || Msg.message == platform::ContextMenuMessage;
+}

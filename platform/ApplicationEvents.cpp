@@ -1,0 +1,62 @@
+#include "platform/ApplicationEvents.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace platform {
+
+ApplicationEvents::ApplicationEvents(QObject *parent)
+    : QObject(parent)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+ApplicationEvents::~ApplicationEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+WindowMessage ApplicationEvents::messageFor(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+        const auto button = static_cast<const QMouseEvent *>(event)->button();
+        const bool right = button == Qt::RightButton;
+        if (button != Qt::RightButton && button != Qt::LeftButton)
+            return NoMessage;
+        if (event->type() == QEvent::MouseButtonPress)
+            return right ? RightButtonDownMessage : LeftButtonDownMessage;
+        if (event->type() == QEvent::MouseButtonRelease)
+            return right ? RightButtonUpMessage : LeftButtonUpMessage;
+        return right ? RightButtonDoubleClickMessage : LeftButtonDoubleClickMessage;
+    }
+    case QEvent::MouseMove:
+        return MouseMoveMessage;
+    case QEvent::Wheel:
+        return MouseWheelMessage;
+    case QEvent::KeyPress:
+        return KeyDownMessage;
+    case QEvent::KeyRelease:
+        return KeyUpMessage;
+    case QEvent::ContextMenu:
+        // A menu asked for from the keyboard arrives as key presses, not as this message.
+        return static_cast<const QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse ? ContextMenuMessage
+                                                                                                    : NoMessage;
+    default:
+        return NoMessage;
+    }
+}
+
+bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
+{
+    Message msg{watched, messageFor(event)};
+    bool handled = false;
+    emit message(msg, handled);
+    return handled;
+}
+
+} // namespace platform
