@@ -4,6 +4,7 @@
 
 #include "browser/SynchronousScript.h"
 #include "browser/WebEngineBrowser.h"
+#include "platform/SystemBrowser.h"
 #include "site/SiteEndpoints.h"
 
 #include <QApplication>
@@ -44,8 +45,23 @@ QMessageBox::StandardButton &ViewerHarness::messageBoxAnswer()
     return answer;
 }
 
+void ViewerHarness::recordSystemBrowser()
+{
+    platform::SystemBrowser::setOpener([](const QUrl &url) {
+        openedInSystemBrowser().push_back(url);
+        return true;
+    });
+}
+
+std::vector<QUrl> &ViewerHarness::openedInSystemBrowser()
+{
+    static std::vector<QUrl> urls;
+    return urls;
+}
+
 void EndToEndTest::SetUp()
 {
+    ViewerHarness::openedInSystemBrowser().clear();
     ViewerHarness::messageBoxes().clear();
     ViewerHarness::messageBoxAnswer() = QMessageBox::No;
     VideoAuthorized = false;

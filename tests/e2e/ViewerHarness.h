@@ -5,6 +5,7 @@
 #include "tools/standin-site/StandinSite.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ public:
     static void answerMessageBoxes();
     static std::vector<platform::MessageBoxRequest> &messageBoxes();
     static QMessageBox::StandardButton &messageBoxAnswer();
+    // Addresses the viewer asked the system's browser to open; none is ever really opened.
+    static void recordSystemBrowser();
+    static std::vector<QUrl> &openedInSystemBrowser();
 };
 
 // A real main window on the real engine, shown as the application shows it.

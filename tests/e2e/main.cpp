@@ -18,6 +18,7 @@ int main(int argc, char **argv)
     platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
     platform::installFontFallbacks();
     ViewerHarness::answerMessageBoxes();
+    ViewerHarness::recordSystemBrowser();
 
     // A throwaway profile: the tests never touch the user's cookies or cache.
     QTemporaryDir profile;

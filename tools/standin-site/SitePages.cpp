@@ -24,10 +24,21 @@ std::string escape(const std::string &text)
     return out;
 }
 
+// Every page counts the context-menu events it receives, so tests can tell whether a right click
+// reached it.
+const char *const ContextMenuCounter =
+    "<script>document.addEventListener('contextmenu',function(){var d=document.documentElement.dataset;"
+    "d.contextmenus=String(Number(d.contextmenus||0)+1);});</script>";
+
 std::string page(const std::string &title, const std::string &style, const std::string &body)
 {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escape(title) + "</title><style>"
-        + style + "</style></head><body>" + body + "</body></html>";
+        + style + "</style>" + ContextMenuCounter + "</head><body>" + body + "</body></html>";
+}
+
+std::string tradeAddress(const char *pathAndQuery)
+{
+    return (QStringLiteral("http://") + site::TradeHost()).toStdString() + pathAndQuery;
 }
 
 std::string results(const RaceDraw &draw)
@@ -54,6 +65,12 @@ const char *const CarColours = ".car{display:inline-block;width:18px;text-align:
 std::string loginCheckAnswer(bool signedIn)
 {
     return page("login check", "", signedIn ? "result=true" : "result=false");
+}
+
+std::string paymentPage()
+{
+    return page("在线充值", "body{font:15px sans-serif;margin:24px 24px 24px 330px}",
+                "<h1>Tessaro彩票网 在线充值</h1><p>请选择充值金额与支付方式。</p>");
 }
 
 std::string loginForm(const std::string &returnUrl, const std::string &demoUser, bool failed)
@@ -84,7 +101,8 @@ std::string broadcastBar(std::time_t now)
     const RaceDraw latest = RaceDraw::previous(now, 1);
     std::ostringstream body;
     body << "<div class=\"bar\"><b>幸运赛车 第" << latest.number << "期 开奖结果：</b>" << results(latest)
-         << "　下一期 第" << latest.number + 1 << "期 即将开赛</div>";
+         << "　下一期 第" << latest.number + 1 << "期 即将开赛　<a id=\"bar-link\" target=\"_blank\" href=\""
+         << escape(tradeAddress("/xysc/history.aspx?from=bar")) << "\">历史开奖</a></div>";
     const std::string style = std::string("html,body{margin:0;padding:0;overflow:hidden;background:#fdf6e3}")
         + ".bar{font:14px/35px sans-serif;white-space:nowrap;padding-left:8px;color:#333}" + CarColours;
     return page("开奖播报", style, body.str());
@@ -104,6 +122,14 @@ std::string betHome(std::time_t now, bool signedIn)
          << "<li><a id=\"trade-root\" href=\"/\">交易中心首页</a></li>"
          << "<li><a id=\"home-tab\" href=\"/xysc/?_p=117627&amp;tab=2\">两面盘投注</a></li>"
          << "<li><a id=\"slow\" href=\"/xysc/slow.aspx?seconds=30\">冠亚和值投注</a></li>"
+         << "<li><a id=\"popup-link\" target=\"_blank\" href=\"/xysc/history.aspx?from=link\">历史开奖（新窗口）</a></li>"
+         << "<li><button id=\"popup-script\" type=\"button\" "
+            "onclick=\"window.open('/xysc/history.aspx?from=script')\">开奖走势</button></li>"
+         << "<li><form id=\"popup-form\" method=\"post\" action=\"/xysc/history.aspx?from=form\" target=\"_blank\">"
+            "<input type=\"hidden\" name=\"stake\" value=\"10\"><button type=\"submit\">投注记录</button></form></li>"
+         << "<li><a id=\"pay\" href=\"" << escape(site::PaymentPageUrl().toStdString()) << "\">账户充值</a></li>"
+         << "<li><a id=\"pay-return\" href=\"" << escape(site::PaymentPageUrl().toStdString())
+         << "?ReturnUrl=" << escape(tradeAddress("/xysc/?_p=117627")) << "\">充值后返回投注</a></li>"
          << "</ul>"
          << (signedIn ? "<form id=\"bet\"><label>冠军号码 <input name=\"champion\" size=\"2\"></label> "
                         "<label>金额 <input name=\"amount\" size=\"5\"></label> <button type=\"button\">投注</button></form>"

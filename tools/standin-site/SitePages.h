@@ -11,6 +11,7 @@ namespace standin::pages {
 inline constexpr const char *VideoBannerPath = "/ad/banner.html";
 
 std::string loginCheckAnswer(bool signedIn);
+std::string paymentPage();
 std::string loginForm(const std::string &returnUrl, const std::string &demoUser, bool failed);
 std::string welcome(bool signedIn, const std::string &user);
 std::string broadcastBar(std::time_t now);

@@ -197,6 +197,10 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
         response.set_content(pages::welcome(signedIn(request), m_settings.demoUser), Html);
         return;
     }
+    if (is(target, site::PaymentPageUrl())) {
+        response.set_content(pages::paymentPage(), Html);
+        return;
+    }
     if (is(target, site::BroadcastUrl())) {
         response.set_content(pages::broadcastBar(now), Html);
         return;
