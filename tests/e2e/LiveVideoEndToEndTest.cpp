@@ -13,16 +13,6 @@ namespace {
 class LiveVideoEndToEnd : public EndToEndTest
 {
 protected:
-    void SetUp() override
-    {
-        ViewerHarness::site().sessions().signOutEveryone();
-        EndToEndTest::SetUp();
-    }
-    void TearDown() override
-    {
-        ViewerHarness::site().setAnonymousCheckAnswer(standin::AnonymousCheckAnswer::AlternateByVisitor);
-        EndToEndTest::TearDown();
-    }
 
     static std::string requestsSeen()
     {
@@ -76,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(Roads, AnonymousRoadTest,
 
 TEST_F(LiveVideoEndToEnd, SignedInUserGetsThePlayerAndRefreshRunsTheWholeChainAgain)
 {
-    ViewerHarness::site().setAnonymousCheckAnswer(standin::AnonymousCheckAnswer::PlainAnswer);
     showForm();
     ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
 

@@ -67,6 +67,9 @@ void EndToEndTest::SetUp()
     VideoAuthorized = false;
     NewWindowFromBet = 0;
     ViewerHarness::site().log().clear();
+    // Every test starts signed out, with the check's plain answer for visitors.
+    ViewerHarness::site().sessions().signOutEveryone();
+    ViewerHarness::site().setAnonymousCheckAnswer(standin::AnonymousCheckAnswer::PlainAnswer);
     form = std::make_unique<TfrmMain>();
     frmMain = form.get();
 }
