@@ -33,6 +33,8 @@ QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QSt
     QPointer<QWebEnginePage> guardedPage(page);
 
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [pending](const QVariant &value) {
+        if (!pending->loop && !pending->answered)
+            qWarning("A page answered a script after the wait for it had ended.");
         pending->answered = true;
         pending->value = value;
         if (pending->loop)

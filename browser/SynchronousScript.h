@@ -11,6 +11,6 @@ namespace browser {
 // waiting; if the page goes away or gives no answer in time, DomError is thrown.
 // The errors name what was being reached.
 QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QString &what,
-                          int timeoutMilliseconds = 5000);
+                          int timeoutMilliseconds = 10000);
 
 } // namespace browser
