@@ -6,24 +6,16 @@
 
 namespace browser {
 
-namespace {
-BrowserEngineFactory::Creator &creator()
-{
-    static BrowserEngineFactory::Creator instance;
-    return instance;
-}
-} // namespace
-
 std::unique_ptr<BrowserEngine> BrowserEngineFactory::create()
 {
-    if (creator())
-        return creator()();
+    if (s_creator)
+        return s_creator();
     return std::make_unique<WebEngineBrowser>();
 }
 
 void BrowserEngineFactory::setCreator(Creator newCreator)
 {
-    creator() = std::move(newCreator);
+    s_creator = std::move(newCreator);
 }
 
 } // namespace browser

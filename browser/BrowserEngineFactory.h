@@ -15,6 +15,9 @@ public:
 
     static std::unique_ptr<BrowserEngine> create();
     static void setCreator(Creator creator);
+
+private:
+    static inline Creator s_creator;
 };
 
 } // namespace browser

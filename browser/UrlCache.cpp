@@ -6,25 +6,17 @@
 
 namespace browser {
 
-namespace {
-UrlCache::Remover &remover()
-{
-    static UrlCache::Remover instance;
-    return instance;
-}
-} // namespace
-
 void UrlCache::removeEntry(const QString &url)
 {
-    if (remover())
-        remover()(url);
+    if (s_remover)
+        s_remover(url);
     else
         BrowserProfile::removeCacheEntry(url);
 }
 
 void UrlCache::setRemover(Remover newRemover)
 {
-    remover() = std::move(newRemover);
+    s_remover = std::move(newRemover);
 }
 
 } // namespace browser

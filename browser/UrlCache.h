@@ -16,6 +16,9 @@ public:
     static void removeEntry(const QString &url);
     // Tests install their own in place of the browsers' shared cache.
     static void setRemover(Remover remover);
+
+private:
+    static inline Remover s_remover;
 };
 
 } // namespace browser

@@ -13,15 +13,11 @@ class Clock
 public:
     using Source = std::function<QDateTime()>;
 
-    static QDateTime localNow() { return source() ? source()() : QDateTime::currentDateTime(); }
-    static void setSource(Source newSource) { source() = std::move(newSource); }
+    static QDateTime localNow() { return s_source ? s_source() : QDateTime::currentDateTime(); }
+    static void setSource(Source newSource) { s_source = std::move(newSource); }
 
 private:
-    static Source &source()
-    {
-        static Source instance;
-        return instance;
-    }
+    static inline Source s_source;
 };
 
 } // namespace platform

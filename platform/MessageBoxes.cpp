@@ -4,18 +4,10 @@
 
 namespace platform {
 
-namespace {
-MessageBoxes::Responder &responder()
-{
-    static MessageBoxes::Responder instance;
-    return instance;
-}
-} // namespace
-
 QMessageBox::StandardButton MessageBoxes::show(const MessageBoxRequest &request)
 {
-    if (responder())
-        return responder()(request);
+    if (s_responder)
+        return s_responder(request);
 
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.owner.data());
     if (request.defaultButton != QMessageBox::NoButton)
@@ -30,7 +22,7 @@ QMessageBox::StandardButton MessageBoxes::show(const MessageBoxRequest &request)
 
 void MessageBoxes::setResponder(Responder newResponder)
 {
-    responder() = std::move(newResponder);
+    s_responder = std::move(newResponder);
 }
 
 } // namespace platform

@@ -29,6 +29,9 @@ public:
 
     static QMessageBox::StandardButton show(const MessageBoxRequest &request);
     static void setResponder(Responder responder);
+
+private:
+    static inline Responder s_responder;
 };
 
 } // namespace platform

@@ -8,18 +8,10 @@
 
 namespace platform {
 
-namespace {
-ScreenMetrics::WidthSource &widthSource()
-{
-    static ScreenMetrics::WidthSource instance;
-    return instance;
-}
-} // namespace
-
 int ScreenMetrics::horizontalResolution(const QWidget *window)
 {
-    if (widthSource())
-        return widthSource()(window);
+    if (s_widthSource)
+        return s_widthSource(window);
     QScreen *screen = window ? window->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -28,7 +20,7 @@ int ScreenMetrics::horizontalResolution(const QWidget *window)
 
 void ScreenMetrics::setWidthSource(WidthSource source)
 {
-    widthSource() = std::move(source);
+    s_widthSource = std::move(source);
 }
 
 } // namespace platform

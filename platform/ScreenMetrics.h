@@ -15,6 +15,9 @@ public:
     // The horizontal resolution, in the pixels window sizes are given in, of the window's screen.
     static int horizontalResolution(const QWidget *window);
     static void setWidthSource(WidthSource source);
+
+private:
+    static inline WidthSource s_widthSource;
 };
 
 } // namespace platform

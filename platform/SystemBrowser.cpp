@@ -6,24 +6,16 @@
 
 namespace platform {
 
-namespace {
-SystemBrowser::Opener &opener()
-{
-    static SystemBrowser::Opener instance;
-    return instance;
-}
-} // namespace
-
 bool SystemBrowser::open(const QUrl &url)
 {
-    if (opener())
-        return opener()(url);
+    if (s_opener)
+        return s_opener(url);
     return QDesktopServices::openUrl(url);
 }
 
 void SystemBrowser::setOpener(Opener newOpener)
 {
-    opener() = std::move(newOpener);
+    s_opener = std::move(newOpener);
 }
 
 } // namespace platform

@@ -15,6 +15,9 @@ public:
 
     static bool open(const QUrl &url);
     static void setOpener(Opener opener);
+
+private:
+    static inline Opener s_opener;
 };
 
 } // namespace platform
