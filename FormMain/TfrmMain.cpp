@@ -32,7 +32,11 @@ TfrmMain::TfrmMain(QWidget *parent)
     bindEvents();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The filter sees the events the controls get while they are destroyed; it must not outlive them.
+    delete ApplicationEvents1;
+}
 
 void TfrmMain::createComponents()
 {
