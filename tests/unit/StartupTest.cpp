@@ -5,6 +5,7 @@
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -81,6 +82,44 @@ TEST_F(StartupTest, ControlsCarryTheirTexts)
     };
     for (const auto &[actual, expected] : texts)
         EXPECT_EQ(actual, expected);
+}
+
+TEST_F(StartupTest, ControlsCarryTheirFontsAndColours)
+{
+    const QColor blue(0, 0, 255);
+    struct Look
+    {
+        QWidget *control;
+        int pixelHeight;
+        QColor text;
+    };
+    const Look looks[] = {
+        {form->lbl1, 21, blue},        {form->lbl3, 21, blue},  {form->lbl4, 15, blue},
+        {form->lbl7, 15, blue},        {form->btnReload, 15, blue}, {form->lbl2, 15, Qt::black},
+        {form->btnLoadVideo, 15, Qt::black},
+    };
+    for (const Look &look : looks) {
+        SCOPED_TRACE(look.control->objectName().toStdString());
+        look.control->ensurePolished();
+        EXPECT_EQ(look.control->font().pixelSize(), look.pixelHeight);
+        EXPECT_EQ(look.control->palette().color(look.control->foregroundRole()), look.text);
+    }
+    const std::pair<QWidget *, QColor> backgrounds[] = {
+        {form->pnlLoading, Qt::black}, {form->pnl1, Qt::white}, {form->pnlLoadXysc, Qt::white},
+        {form->pnlLoginNotice, QColor(192, 220, 192)}, {form->pnlBreakReload, QColor(192, 220, 192)},
+    };
+    for (const auto &[panel, colour] : backgrounds) {
+        panel->ensurePolished();
+        EXPECT_EQ(panel->palette().color(panel->backgroundRole()), colour) << panel->objectName().toStdString();
+    }
+}
+
+TEST_F(StartupTest, ProgramIconIsA32PixelPictureWithTransparency)
+{
+    const QImage icon(QStringLiteral(":/icons/xysc-viewer.png"));
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the corners are transparent";
 }
 
 TEST_F(StartupTest, LoadingBoxesAreTwinsButForTheirButton)
