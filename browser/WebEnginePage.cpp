@@ -23,11 +23,13 @@ QWebEnginePage *WebEnginePage::createWindow(WebWindowType)
     return m_browser->answerNewWindow();
 }
 
-void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int,
-                                             const QString &)
+void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                             int lineNumber, const QString &sourceId)
 {
     const QString frameUrl = FrameCompletionScript::completedFrameUrl(message);
-    if (!frameUrl.isEmpty())
+    if (frameUrl.isEmpty())
+        QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
+    else
         m_browser->announceFrameComplete(frameUrl);
 }
 
