@@ -109,4 +109,18 @@ TEST_F(LiveVideoEndToEnd, SignedInUserGetsThePlayerAndRefreshRunsTheWholeChainAg
     EXPECT_EQ(movieFetches(), 2) << "the player must come from the server again, not from the cache";
 }
 
+TEST_F(LiveVideoEndToEnd, SigningInFromTheLiveBrowserComesBackToTheCheckAndThePlayer)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    runScript(form->WbVideo, QStringLiteral("document.getElementById('login').click(); true;"));
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginPageUrl()));
+    EXPECT_FALSE(form->pnlLoginNotice->isHidden());
+
+    submitLoginForm(form->WbVideo);
+    // The login page sends the browser back to the check, which now passes.
+    waitForPlayer(1);
+    EXPECT_TRUE(VideoAuthorized);
+}
+
 } // namespace

@@ -53,7 +53,7 @@ TEST_F(ShellEndToEnd, ShownWindowChecksTheLoginAndLoadsTheBroadcastBar)
         return form->WbVideo->LocationURL().startsWith(site::LoginCheckUrl()) && form->WbVideo->ReadyState() == 4
             && form->wbBobao->ReadyState() == 4;
     }));
-    EXPECT_EQ(bodyHtml(form->WbVideo), QStringLiteral("result=false"));
+    EXPECT_TRUE(bodyHtml(form->WbVideo).startsWith(QStringLiteral("result=false")));
     EXPECT_FALSE(form->pnlLoginNotice->isHidden());
     EXPECT_TRUE(bodyHtml(form->wbBobao).contains(QStringLiteral("开奖结果")));
 }

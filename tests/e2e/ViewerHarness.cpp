@@ -119,14 +119,19 @@ bool EndToEndTest::waitForPage(TWebBrowser *browser, const QString &urlPrefix, i
                      timeoutMilliseconds);
 }
 
-void EndToEndTest::signIn(TWebBrowser *browser)
+void EndToEndTest::submitLoginForm(TWebBrowser *browser)
 {
-    browser->Navigate(site::LoginPageUrl());
-    ASSERT_TRUE(waitForPage(browser, site::LoginPageUrl()));
     const QString password = QString::fromStdString(ViewerHarness::site().settings().demoPassword);
     runScript(browser, QStringLiteral("document.querySelector('[name=password]').value = '%1';"
                                       "document.querySelector('form').submit(); true;")
                            .arg(password));
+}
+
+void EndToEndTest::signIn(TWebBrowser *browser)
+{
+    browser->Navigate(site::LoginPageUrl());
+    ASSERT_TRUE(waitForPage(browser, site::LoginPageUrl()));
+    submitLoginForm(browser);
     const QString welcome = QStringLiteral("http://") + site::UserCenterHost() + QStringLiteral("/account/welcome.aspx");
     ASSERT_TRUE(waitForPage(browser, welcome));
 }

@@ -42,6 +42,8 @@ protected:
     QString bodyHtml(TWebBrowser *browser);
     // Runs a script in the browser's page and waits for its result.
     QVariant runScript(TWebBrowser *browser, const QString &script);
+    // Fills in the demo account's password on the login page the browser shows, and sends it.
+    void submitLoginForm(TWebBrowser *browser);
     // Signs in to the stand-in website with the demo account, in the given browser.
     void signIn(TWebBrowser *browser);
     // Waits until the browser has completed a page whose address starts with the prefix.

@@ -62,9 +62,13 @@ const char *const CarColours = ".car{display:inline-block;width:18px;text-align:
                                ".car10{background:#07bf00}";
 } // namespace
 
-std::string loginCheckAnswer(bool signedIn)
+std::string loginCheckAnswer(bool signedIn, const std::string &checkAddress)
 {
-    return page("login check", "", signedIn ? "result=true" : "result=false");
+    if (signedIn)
+        return page("login check", "", "result=true");
+    return page("login check", "body{font:15px sans-serif;margin:140px 24px 24px 24px}",
+                "result=false <a id=\"login\" href=\"" + escape(site::LoginPageUrl().toStdString() + "?ReturnUrl=" + checkAddress)
+                    + "\">登录后观看直播</a>");
 }
 
 std::string paymentPage()
@@ -179,6 +183,9 @@ std::string videoPage()
 {
     return page("Pacecam 幸运赛车直播", "body{font:15px sans-serif;background:#eef;margin:20px}",
                 "<h1 id=\"own-content\">Pacecam 赛事直播</h1><p>直播画面载入中……</p>"
+                "<p><a id=\"schedule\" target=\"_blank\" href=\"" + std::string(VideoBannerPath) + "\">赛程（新窗口）</a> "
+                "<button id=\"schedule-script\" type=\"button\" onclick=\"window.open('" + std::string(VideoBannerPath)
+                    + "')\">赛程</button></p>"
                 "<iframe id=\"banner\" src=\"" + std::string(VideoBannerPath)
                     + "\" width=\"468\" height=\"60\"></iframe>");
 }

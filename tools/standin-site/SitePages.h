@@ -10,7 +10,8 @@ namespace standin::pages {
 
 inline constexpr const char *VideoBannerPath = "/ad/banner.html";
 
-std::string loginCheckAnswer(bool signedIn);
+// The answer to the login check; for a visitor who is not signed in, with a link to sign in and come back.
+std::string loginCheckAnswer(bool signedIn, const std::string &checkAddress);
 std::string paymentPage();
 std::string loginForm(const std::string &returnUrl, const std::string &demoUser, bool failed);
 std::string welcome(bool signedIn, const std::string &user);

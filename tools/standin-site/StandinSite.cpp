@@ -272,7 +272,7 @@ void StandinSite::answerSlowly(const Target &target, httplib::Response &response
 void StandinSite::answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response)
 {
     if (signedIn(request)) {
-        response.set_content(pages::loginCheckAnswer(true), Html);
+        response.set_content(pages::loginCheckAnswer(true, target.url()), Html);
         return;
     }
     AnonymousCheckAnswer road = m_anonymousAnswer;
@@ -287,7 +287,7 @@ void StandinSite::answerLoginCheck(const httplib::Request &request, const Target
     if (road == AnonymousCheckAnswer::RedirectToLogin)
         redirect(response, text(site::LoginPageUrl()) + "?ReturnUrl=" + target.url());
     else
-        response.set_content(pages::loginCheckAnswer(false), Html);
+        response.set_content(pages::loginCheckAnswer(false, target.url()), Html);
 }
 
 void StandinSite::answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response)
