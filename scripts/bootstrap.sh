@@ -12,6 +12,7 @@ packages=(
     libcpp-httplib-dev libgtest-dev
     fonts-wqy-zenhei fonts-dejavu-core
     xvfb xauth x11-utils imagemagick
+    lintian desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

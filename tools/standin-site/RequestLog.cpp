@@ -4,9 +4,17 @@
 
 namespace standin {
 
+void RequestLog::setObserver(Observer observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
 void RequestLog::add(LoggedRequest request)
 {
     std::lock_guard lock(m_mutex);
+    if (m_observer)
+        m_observer(request);
     m_requests.push_back(std::move(request));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct LoggedRequest
 class RequestLog
 {
 public:
+    using Observer = std::function<void(const LoggedRequest &)>;
+
+    // Called for every request added, on the thread that answers it.
+    void setObserver(Observer observer);
     void add(LoggedRequest request);
     std::vector<LoggedRequest> all() const;
     int countFor(const std::string &url) const;
@@ -31,6 +36,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<LoggedRequest> m_requests;
+    Observer m_observer;
 };
 
 } // namespace standin

@@ -14,7 +14,7 @@ void requestStop(int) { stopRequested = 1; }
 
 int usage()
 {
-    std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT]\n"
+    std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests]\n"
                  "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
                  "without either, a new one is made and printed at every start.\n";
     return 2;
@@ -25,6 +25,7 @@ int usage()
 int main(int argc, char **argv)
 {
     int port = 0;
+    bool logRequests = false;
     standin::SiteSettings settings;
     if (const char *password = std::getenv("XYSC_DEMO_PASSWORD"))
         settings.demoPassword = password;
@@ -33,6 +34,8 @@ int main(int argc, char **argv)
             port = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--demo-password") == 0 && i + 1 < argc)
             settings.demoPassword = argv[++i];
+        else if (std::strcmp(argv[i], "--log-requests") == 0)
+            logRequests = true;
         else
             return usage();
     }
@@ -42,6 +45,11 @@ int main(int argc, char **argv)
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     standin::StandinSite site(settings);
+    if (logRequests) {
+        site.log().setObserver([](const standin::LoggedRequest &request) {
+            std::cout << request.method << ' ' << request.url() << std::endl;
+        });
+    }
     try {
         port = site.start(port);
     } catch (const std::exception &error) {
