@@ -25,6 +25,8 @@ QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QSt
 {
     if (!page)
         throw DomError(QStringLiteral("Cannot reach %1: the browser has no page.").arg(what));
+    if (page->renderProcessPid() == 0 && !page->url().isEmpty())
+        throw DomError(QStringLiteral("Cannot reach %1: the page is not running.").arg(what));
 
     // Shared with the callback, which may run after this function has given up waiting.
     auto pending = std::make_shared<PendingResult>();
@@ -45,6 +47,11 @@ QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QSt
     timeout.setSingleShot(true);
     QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(page, &QObject::destroyed, &loop, &QEventLoop::quit);
+    bool rendererStopped = false;
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, &loop, [&] {
+        rendererStopped = true;
+        loop.quit();
+    });
     timeout.start(timeoutMilliseconds);
     if (!pending->answered)
         loop.exec();
@@ -52,6 +59,8 @@ QVariant runScriptAndWait(QWebEnginePage *page, const QString &script, const QSt
 
     if (!guardedPage)
         throw DomError(QStringLiteral("Cannot reach %1: the page went away before it answered.").arg(what));
+    if (rendererStopped && !pending->answered)
+        throw DomError(QStringLiteral("Cannot reach %1: the page stopped before it answered.").arg(what));
     if (!pending->answered)
         throw DomError(QStringLiteral("Cannot reach %1: the page did not answer within %2 seconds.")
                            .arg(what)

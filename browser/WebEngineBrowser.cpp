@@ -4,6 +4,7 @@
 #include "browser/DomBridgeScript.h"
 #include "browser/FlashStandinScript.h"
 #include "browser/FrameCompletionScript.h"
+#include "browser/RendererCrashRecovery.h"
 #include "browser/SynchronousScript.h"
 #include "browser/WebEnginePage.h"
 
@@ -18,6 +19,7 @@ WebEngineBrowser::WebEngineBrowser()
     m_page = new WebEnginePage(BrowserProfile::shared(), this);
     m_page->scripts().insert(FrameCompletionScript::script());
     m_page->scripts().insert(FlashStandinScript::script());
+    new RendererCrashRecovery(m_page);
 
     m_view = new QWebEngineView();
     m_view->setPage(m_page);
@@ -38,6 +40,9 @@ WebEngineBrowser::WebEngineBrowser()
         }
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+    // A page whose renderer died is no longer complete.
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this] { m_readyState = ReadyStateInteractive; });
 }
 
 WebEngineBrowser::~WebEngineBrowser()

@@ -1,0 +1,110 @@
+#include "tests/e2e/ViewerHarness.h"
+#include "tests/support/Waiting.h"
+
+#include "browser/WebEngineBrowser.h"
+#include "site/SiteEndpoints.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+
+#include <csignal>
+
+namespace {
+
+class FaultEndToEnd : public EndToEndTest
+{
+protected:
+    static QWebEnginePage *pageOf(TWebBrowser *browser)
+    {
+        return qobject_cast<browser::WebEngineBrowser *>(browser->engine())->page();
+    }
+    int requestsFor(const QString &url) const { return ViewerHarness::site().log().countFor(url.toStdString()); }
+    bool showsCrashPage(TWebBrowser *browser)
+    {
+        return runScript(browser, QStringLiteral("!!document.getElementById('renderer-crashed')")).toBool();
+    }
+};
+
+TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowStaysResponsive)
+{
+    showForm();
+    form->WbBetPage->Navigate(site::BetHomeUrl());
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+
+    int routed = 0;
+    int routedElsewhere = 0;
+    QObject::connect(form->wbTmp, &TWebBrowser::beforeNavigate2, form.get(),
+                     [&](TWebBrowser *, QObject *, const QString &url, int, const QString &, const QByteArray &,
+                         const QString &, bool &cancel) {
+                         if (!url.contains(QStringLiteral("popup=")))
+                             return;
+                         ++routed;
+                         routedElsewhere += NewWindowFromBet != 1 || !cancel;
+                     });
+    int worstGap = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worstGap = std::max<int>(worstGap, static_cast<int>(sinceTick.restart()));
+    });
+    ticker.start(50);
+
+    runScript(form->WbBetPage, QStringLiteral("for (var i = 0; i < 200; ++i) window.open('/xysc/history.aspx?popup=' + i); true;"));
+    EXPECT_TRUE(waitUntil([&] { return routed == 200; }, 30000)) << routed << " of 200 arrived";
+    ASSERT_TRUE(waitUntil([&] { return form->WbBetPage->LocationURL().contains(QStringLiteral("popup=199")); }, 15000));
+    runEventsFor(300);
+    EXPECT_EQ(routedElsewhere, 0);
+    EXPECT_FALSE(form->WbVideo->LocationURL().contains(QStringLiteral("popup=")));
+    EXPECT_EQ(form->PgeMain->activePage(), form->TabSheet1);
+    int visible = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        visible += widget->isVisible();
+    EXPECT_EQ(visible, 1);
+    EXPECT_LT(worstGap, 1000) << "the window stopped answering for " << worstGap << " ms";
+}
+
+TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    form->WbBetPage->Navigate(site::BetHomeUrl());
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+    const QString checkAddress = form->WbVideo->LocationURL();
+    const qint64 bettingRenderer = pageOf(form->WbBetPage)->renderProcessPid();
+    const qint64 liveRenderer = pageOf(form->WbVideo)->renderProcessPid();
+    ASSERT_GT(liveRenderer, 0);
+    ASSERT_NE(liveRenderer, bettingRenderer);
+
+    ::kill(static_cast<pid_t>(liveRenderer), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(checkAddress) == 2; })) << "the page was not loaded again";
+    ASSERT_TRUE(waitForPage(form->WbVideo, checkAddress));
+    EXPECT_FALSE(showsCrashPage(form->WbVideo));
+
+    const qint64 secondRenderer = pageOf(form->WbVideo)->renderProcessPid();
+    ASSERT_GT(secondRenderer, 0);
+    ::kill(static_cast<pid_t>(secondRenderer), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] {
+        return pageOf(form->WbVideo)->renderProcessPid() != secondRenderer && form->WbVideo->ReadyState() == 4;
+    }));
+    EXPECT_TRUE(showsCrashPage(form->WbVideo));
+    runEventsFor(500);
+    EXPECT_EQ(requestsFor(checkAddress), 2) << "a second crash soon after is left to the user";
+    EXPECT_FALSE(form->pnlLoginNotice->isHidden()) << "the notice's button is there to start again";
+
+    // The other browsers were not touched.
+    EXPECT_EQ(form->WbBetPage->LocationURL(), site::BetHomeUrl());
+    EXPECT_EQ(pageOf(form->WbBetPage)->renderProcessPid(), bettingRenderer);
+
+    // The user's button starts the chain again.
+    const int checksBefore = ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString());
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] {
+        return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString()) > checksBefore;
+    }));
+}
+
+} // namespace
