@@ -22,6 +22,23 @@ protected:
         return qobject_cast<browser::WebEngineBrowser *>(browser->engine())->page();
     }
     int requestsFor(const QString &url) const { return ViewerHarness::site().log().countFor(url.toStdString()); }
+    void TearDown() override
+    {
+        ViewerHarness::site().setFault(standin::SiteFault::None);
+        EndToEndTest::TearDown();
+    }
+    QString trade(const char *pathAndQuery) const
+    {
+        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
+    }
+    bool boxShown() const { return !form->pnlLoadXysc->isHidden(); }
+    void openBettingHome()
+    {
+        showForm();
+        form->WbBetPage->Navigate(site::BetHomeUrl());
+        ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+        ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    }
     bool showsCrashPage(TWebBrowser *browser)
     {
         return runScript(browser, QStringLiteral("!!document.getElementById('renderer-crashed')")).toBool();
@@ -105,6 +122,114 @@ TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
     EXPECT_TRUE(waitUntil([&] {
         return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString()) > checksBefore;
     }));
+}
+
+// Measures the longest time between two ticks of a fast timer while it lives.
+class Responsiveness
+{
+public:
+    Responsiveness()
+    {
+        m_sinceTick.start();
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_worstGap = std::max<int>(m_worstGap, static_cast<int>(m_sinceTick.restart()));
+        });
+        m_ticker.start(50);
+    }
+    int worstGap() const { return m_worstGap; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    int m_worstGap = 0;
+};
+
+class SiteFaultTest : public FaultEndToEnd, public ::testing::WithParamInterface<standin::SiteFault>
+{
+};
+
+TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloads)
+{
+    openBettingHome();
+    Responsiveness responsiveness;
+    ViewerHarness::site().setFault(GetParam());
+    const QString history = trade("/xysc/history.aspx");
+    form->WbBetPage->Navigate(history);
+    runEventsFor(2000);
+    EXPECT_TRUE(boxShown());
+    EXPECT_NE(form->WbBetPage->ReadyState(), 4);
+
+    ViewerHarness::site().setFault(standin::SiteFault::None);
+    runEventsFor(200);
+    QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, history));
+    EXPECT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    EXPECT_LT(responsiveness.worstGap(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SiteFaultTest,
+                         ::testing::Values(standin::SiteFault::ServerError, standin::SiteFault::Garbage,
+                                           standin::SiteFault::Hold));
+
+TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
+{
+    openBettingHome();
+    ASSERT_TRUE(waitUntil([&] { return form->wbBobao->ReadyState() == 4; }));
+    Responsiveness responsiveness;
+    form->tmrBobao->setInterval(500);
+
+    ViewerHarness::site().stop();
+    form->WbBetPage->Navigate(trade("/xysc/history.aspx"));
+    runEventsFor(1500);
+    EXPECT_TRUE(boxShown());
+    QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
+    runEventsFor(500);
+    EXPECT_TRUE(boxShown());
+    EXPECT_NE(form->wbBobao->ReadyState(), 4) << "the bar's reload failed while the site was away";
+
+    ASSERT_EQ(ViewerHarness::site().start(ViewerHarness::site().port()), ViewerHarness::site().port());
+    EXPECT_TRUE(waitUntil([&] {
+        return form->wbBobao->ReadyState() == 4 && ViewerHarness::site().log().countStartingWith(
+                                                       site::BroadcastUrl().toStdString()) > 0;
+    }));
+    QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return !boxShown(); }, 15000));
+    EXPECT_LT(responsiveness.worstGap(), 1000);
+}
+
+struct CheckAnswerCase
+{
+    const char *name;
+    standin::SiteFault fault;
+    bool passes;
+};
+
+TEST_F(FaultEndToEnd, OversizedOrPictureCheckAnswersAreJudgedAndTheProgramGoesOn)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    const CheckAnswerCase cases[] = {
+        {"a picture", standin::SiteFault::ImageCheckAnswer, false},
+        // The pass text stands at the very end of 20 MB.
+        {"a 20 MB answer", standin::SiteFault::HugeCheckAnswer, true},
+    };
+    for (const CheckAnswerCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewerHarness::site().setFault(c.fault);
+        ViewerHarness::site().log().clear();
+        Responsiveness responsiveness;
+        form->PlayXysc();
+        ASSERT_TRUE(waitUntil([&] {
+            return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString()) > 0
+                && form->WbVideo->ReadyState() == 4;
+        }, 30000));
+        runEventsFor(1500);
+        EXPECT_EQ(VideoAuthorized, c.passes);
+        EXPECT_EQ(form->pnlLoginNotice->isHidden(), c.passes);
+        EXPECT_LT(responsiveness.worstGap(), 3000);
+        ViewerHarness::site().setFault(standin::SiteFault::None);
+    }
+    EXPECT_TRUE(form->isVisible());
 }
 
 } // namespace

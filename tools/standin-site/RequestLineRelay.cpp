@@ -143,6 +143,7 @@ struct RequestLineRelay::State
     int listener = -1;
     int backendPort = 0;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> garbage{false};
     std::thread acceptor;
 
     bool track(int fd)
@@ -166,7 +167,13 @@ void serve(const std::shared_ptr<RequestLineRelay::State> &state, int client)
     setTimeouts(client);
     std::string head;
     std::string body;
-    if (readRequest(client, head, body)) {
+    const bool haveRequest = readRequest(client, head, body);
+    if (haveRequest && state->garbage) {
+        // A head no client can trust (two lengths that disagree), then noise.
+        static const char noise[] = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nContent-Length: 99\r\n\r\n"
+                                    "\x17\x03\x03\xff\xfe\x00\x01 not an answer";
+        sendAll(client, noise, sizeof noise - 1);
+    } else if (haveRequest) {
         const int backend = connectTo(state->backendPort);
         if (backend >= 0 && state->track(backend)) {
             const std::string forwarded = rewriteHead(head);
@@ -205,6 +212,9 @@ RequestLineRelay::~RequestLineRelay()
 
 int RequestLineRelay::start(int port, int backendPort)
 {
+    const bool garbage = m_state->garbage;
+    m_state = std::make_shared<State>();
+    m_state->garbage = garbage;
     m_state->backendPort = backendPort;
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listener < 0)
@@ -242,6 +252,11 @@ int RequestLineRelay::start(int port, int backendPort)
         }
     });
     return ntohs(address.sin_port);
+}
+
+void RequestLineRelay::setAnswerWithGarbage(bool garbage)
+{
+    m_state->garbage = garbage;
 }
 
 void RequestLineRelay::stop()

@@ -24,6 +24,9 @@ public:
     // Stops listening and ends every open connection.
     void stop();
 
+    // While set, every request is answered with a broken HTTP answer.
+    void setAnswerWithGarbage(bool garbage);
+
     struct State;
 
 private:

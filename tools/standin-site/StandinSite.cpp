@@ -34,6 +34,14 @@ const char *const SessionCookie = "standin_session";
 const char *const VisitorCookie = "standin_visitor";
 constexpr int DefaultSlowSeconds = 30;
 constexpr int MaxSlowSeconds = 120;
+constexpr int MaxHoldSeconds = 30;
+constexpr size_t HugeAnswerBytes = 20 * 1024 * 1024;
+// A 1 x 1 picture.
+const unsigned char TinyPng[] = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff,
+    0x89, 0x99, 0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
 StandinSite::Target targetOf(const httplib::Request &request)
 {
@@ -180,6 +188,8 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
     m_log.add({request.method, target.host, target.pathAndQuery, request.get_header_value("Cache-Control")});
     const std::time_t now = std::time(nullptr);
 
+    if (answerWithFault(target, response))
+        return;
     if (!isKnownHost(target.host)) {
         response.status = 403;
         response.set_content(pages::unknownHost(target.host), Html);
@@ -243,6 +253,45 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
     }
     response.status = 404;
     response.set_content(pages::notFound(target.url()), Html);
+}
+
+void StandinSite::setFault(SiteFault fault)
+{
+    m_fault = fault;
+    m_relay.setAnswerWithGarbage(fault == SiteFault::Garbage);
+}
+
+bool StandinSite::answerWithFault(const Target &target, httplib::Response &response)
+{
+    switch (m_fault.load()) {
+    case SiteFault::None:
+    case SiteFault::Garbage: // answered by the relay
+        return false;
+    case SiteFault::ServerError:
+        response.status = 500;
+        response.set_content("<h1>500 Internal Server Error</h1>", Html);
+        return true;
+    case SiteFault::Hold: {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(MaxHoldSeconds);
+        while (m_fault == SiteFault::Hold && !m_stopping && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        response.status = 503;
+        response.set_content("<h1>503 Service Unavailable</h1>", Html);
+        return true;
+    }
+    case SiteFault::HugeCheckAnswer:
+        if (!is(target, site::LoginCheckUrl()))
+            return false;
+        // Hidden, so that the test is of the size and not of laying out one 20 MB line of text.
+        response.set_content("<div hidden>" + std::string(HugeAnswerBytes, 'x') + "</div>result=true", "text/html");
+        return true;
+    case SiteFault::ImageCheckAnswer:
+        if (!is(target, site::LoginCheckUrl()))
+            return false;
+        response.set_content(std::string(reinterpret_cast<const char *>(TinyPng), sizeof TinyPng), "image/png");
+        return true;
+    }
+    return false;
 }
 
 void StandinSite::answerSlowly(const Target &target, httplib::Response &response)

@@ -30,6 +30,16 @@ enum class AnonymousCheckAnswer {
     AlternateByVisitor, // odd visitors get the plain answer, even ones the redirect
 };
 
+// Faults the stand-in site can be told to show, for the tests of how the viewer copes.
+enum class SiteFault {
+    None,
+    ServerError,      // every answer is a 500
+    Garbage,          // every answer is a broken HTTP answer
+    Hold,             // no answer comes while the fault lasts (30 s at most)
+    HugeCheckAnswer,  // the login check answers with 20 MB, the pass text at the end
+    ImageCheckAnswer, // the login check answers with a picture
+};
+
 // A local stand-in for the lottery website and the video host: one HTTP server on a loopback port
 // that answers for the four hosts of the build by the request's host, as a proxy would be asked.
 class StandinSite
@@ -47,6 +57,7 @@ public:
 
     const SiteSettings &settings() const { return m_settings; }
     void setAnonymousCheckAnswer(AnonymousCheckAnswer answer) { m_anonymousAnswer = answer; }
+    void setFault(SiteFault fault);
     SessionStore &sessions() { return m_sessions; }
     RequestLog &log() { return m_log; }
 
@@ -58,10 +69,13 @@ private:
     void answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response);
     void answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response);
     void answerSlowly(const Target &target, httplib::Response &response);
+    // Answers as the fault asks; false when there is none for this request.
+    bool answerWithFault(const Target &target, httplib::Response &response);
     bool signedIn(const httplib::Request &request) const;
 
     SiteSettings m_settings;
     std::atomic<bool> m_stopping{false};
+    std::atomic<SiteFault> m_fault{SiteFault::None};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
