@@ -1,6 +1,7 @@
 #include "browser/FlashStandinScript.h"
 
 #include "browser/EngineSecret.h"
+#include "browser/IsolatedWorldScript.h"
 
 #include <QWebEngineScript>
 
@@ -8,12 +9,7 @@ namespace browser {
 
 QWebEngineScript FlashStandinScript::script()
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("xysc-flash-standin"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QStringLiteral(R"JS(
+    return isolatedWorldScript(QStringLiteral("xysc-flash-standin"), QStringLiteral(R"JS(
 (function () {
     var marker = '%1';
     var standins = new Map();
@@ -88,8 +84,7 @@ QWebEngineScript FlashStandinScript::script()
                                                        attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
     window.addEventListener('resize', schedule);
 })();
-)JS").arg(engineSecret()));
-    return script;
+)JS").arg(engineSecret()), false);
 }
 
 } // namespace browser

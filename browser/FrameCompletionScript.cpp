@@ -1,6 +1,7 @@
 #include "browser/FrameCompletionScript.h"
 
 #include "browser/EngineSecret.h"
+#include "browser/IsolatedWorldScript.h"
 
 #include <QWebEngineScript>
 
@@ -16,12 +17,7 @@ const QString &reportPrefix()
 
 QWebEngineScript FrameCompletionScript::script()
 {
-    QWebEngineScript script;
-    script.setName(QStringLiteral("xysc-frame-completion"));
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(QStringLiteral(R"JS(
+    return isolatedWorldScript(QStringLiteral("xysc-frame-completion"), QStringLiteral(R"JS(
 (function () {
     // The page itself, and the nested pages that stand in for a plug-in, are not reported here.
     if (window.top === window || window.name === '%2')
@@ -34,8 +30,7 @@ QWebEngineScript FrameCompletionScript::script()
         console.log('%1' + location.href);
     });
 })();
-)JS").arg(reportPrefix(), engineSecret()));
-    return script;
+)JS").arg(reportPrefix(), engineSecret()), true);
 }
 
 QString FrameCompletionScript::completedFrameUrl(const QString &consoleMessage)

@@ -10,11 +10,6 @@ namespace {
 class BettingEndToEnd : public EndToEndTest
 {
 protected:
-    bool boxShown() const { return !form->pnlLoadXysc->isHidden(); }
-    QString trade(const char *pathAndQuery) const
-    {
-        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
-    }
     int requestsFor(const QString &urlPrefix) const
     {
         return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());
@@ -22,11 +17,11 @@ protected:
     void openBettingHome()
     {
         showForm();
-        ASSERT_TRUE(boxShown());
+        ASSERT_TRUE(bettingBoxShown());
         clickTab(1);
         ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
         // The poll takes the box down at its next tick after the page completes.
-        ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
         EXPECT_TRUE(form->btnReload->isHidden());
     }
     void followLink(const char *id)
@@ -49,18 +44,18 @@ TEST_F(BettingEndToEnd, LinkAwayShowsTheBoxThenTheBackButtonWhichBringsTheHomeBa
                      [&](TWebBrowser *, QObject *pDisp, const QString &, int, const QString &, const QByteArray &,
                          const QString &, bool &) {
                          if (pDisp)
-                             boxShownOnNavigation = boxShown();
+                             boxShownOnNavigation = bettingBoxShown();
                      });
 
     followLink("history");
     ASSERT_TRUE(waitForPage(form->WbBetPage, trade("/xysc/history.aspx")));
     EXPECT_TRUE(boxShownOnNavigation);
-    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
     EXPECT_FALSE(form->btnReload->isHidden());
 
     QTest::mouseClick(form->btnReload, Qt::LeftButton);
     ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
-    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
     EXPECT_TRUE(form->btnReload->isHidden());
     EXPECT_EQ(form->WbBetPage->LocationURL(), site::BetHomeUrl());
 }
@@ -72,13 +67,13 @@ TEST_F(BettingEndToEnd, PageThatDoesNotFinishKeepsTheBoxUpAndItsButtonReloadsIt)
     form->WbBetPage->Navigate(slow);
     ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 1; }));
     runEventsFor(1500);
-    EXPECT_TRUE(boxShown());
+    EXPECT_TRUE(bettingBoxShown());
 
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 2; }));
     runEventsFor(1500);
-    EXPECT_TRUE(boxShown()) << "the reloaded page has not finished yet";
-    ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 6000));
+    EXPECT_TRUE(bettingBoxShown()) << "the reloaded page has not finished yet";
+    ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 6000));
     EXPECT_EQ(form->WbBetPage->LocationURL(), slow);
     EXPECT_FALSE(form->btnReload->isHidden());
 }

@@ -14,6 +14,26 @@
 
 namespace {
 
+// Measures the longest time between two ticks of a fast timer while it lives.
+class Responsiveness
+{
+public:
+    Responsiveness()
+    {
+        m_sinceTick.start();
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            m_worstGap = std::max<int>(m_worstGap, static_cast<int>(m_sinceTick.restart()));
+        });
+        m_ticker.start(50);
+    }
+    int worstGap() const { return m_worstGap; }
+
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    int m_worstGap = 0;
+};
+
 class FaultEndToEnd : public EndToEndTest
 {
 protected:
@@ -27,17 +47,12 @@ protected:
         ViewerHarness::site().setFault(standin::SiteFault::None);
         EndToEndTest::TearDown();
     }
-    QString trade(const char *pathAndQuery) const
-    {
-        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
-    }
-    bool boxShown() const { return !form->pnlLoadXysc->isHidden(); }
     void openBettingHome()
     {
         showForm();
         form->WbBetPage->Navigate(site::BetHomeUrl());
         ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
-        ASSERT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+        ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
     }
     bool showsCrashPage(TWebBrowser *browser)
     {
@@ -61,14 +76,7 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
                          ++routed;
                          routedElsewhere += NewWindowFromBet != 1 || !cancel;
                      });
-    int worstGap = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worstGap = std::max<int>(worstGap, static_cast<int>(sinceTick.restart()));
-    });
-    ticker.start(50);
+    Responsiveness responsiveness;
 
     runScript(form->WbBetPage, QStringLiteral("for (var i = 0; i < 200; ++i) window.open('/xysc/history.aspx?popup=' + i); true;"));
     EXPECT_TRUE(waitUntil([&] { return routed == 200; }, 30000)) << routed << " of 200 arrived";
@@ -81,7 +89,7 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
     for (QWidget *widget : QApplication::topLevelWidgets())
         visible += widget->isVisible();
     EXPECT_EQ(visible, 1);
-    EXPECT_LT(worstGap, 1000) << "the window stopped answering for " << worstGap << " ms";
+    EXPECT_LT(responsiveness.worstGap(), 1000) << "the window stopped answering for a while";
 }
 
 TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
@@ -124,26 +132,6 @@ TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
     }));
 }
 
-// Measures the longest time between two ticks of a fast timer while it lives.
-class Responsiveness
-{
-public:
-    Responsiveness()
-    {
-        m_sinceTick.start();
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            m_worstGap = std::max<int>(m_worstGap, static_cast<int>(m_sinceTick.restart()));
-        });
-        m_ticker.start(50);
-    }
-    int worstGap() const { return m_worstGap; }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_sinceTick;
-    int m_worstGap = 0;
-};
-
 class SiteFaultTest : public FaultEndToEnd, public ::testing::WithParamInterface<standin::SiteFault>
 {
 };
@@ -156,14 +144,14 @@ TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloa
     const QString history = trade("/xysc/history.aspx");
     form->WbBetPage->Navigate(history);
     runEventsFor(2000);
-    EXPECT_TRUE(boxShown());
+    EXPECT_TRUE(bettingBoxShown());
     EXPECT_NE(form->WbBetPage->ReadyState(), 4);
 
     ViewerHarness::site().setFault(standin::SiteFault::None);
     runEventsFor(200);
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     ASSERT_TRUE(waitForPage(form->WbBetPage, history));
-    EXPECT_TRUE(waitUntil([&] { return !boxShown(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
     EXPECT_LT(responsiveness.worstGap(), 1000);
 }
 
@@ -181,10 +169,10 @@ TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
     ViewerHarness::site().stop();
     form->WbBetPage->Navigate(trade("/xysc/history.aspx"));
     runEventsFor(1500);
-    EXPECT_TRUE(boxShown());
+    EXPECT_TRUE(bettingBoxShown());
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     runEventsFor(500);
-    EXPECT_TRUE(boxShown());
+    EXPECT_TRUE(bettingBoxShown());
     EXPECT_NE(form->wbBobao->ReadyState(), 4) << "the bar's reload failed while the site was away";
 
     ASSERT_EQ(ViewerHarness::site().start(ViewerHarness::site().port()), ViewerHarness::site().port());
@@ -193,7 +181,7 @@ TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
                                                        site::BroadcastUrl().toStdString()) > 0;
     }));
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return !boxShown(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 15000));
     EXPECT_LT(responsiveness.worstGap(), 1000);
 }
 

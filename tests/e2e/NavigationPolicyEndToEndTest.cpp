@@ -29,10 +29,6 @@ protected:
             visible += widget->isVisible();
         return visible;
     }
-    QString trade(const char *pathAndQuery) const
-    {
-        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
-    }
     void loadBettingHomeBehindTheLiveTab()
     {
         showForm();

@@ -102,6 +102,11 @@ QString EndToEndTest::bodyHtml(TWebBrowser *browser)
     return browser->OleObject().member(QStringLiteral("Document")).member(QStringLiteral("Body")).get(QStringLiteral("innerHTML"));
 }
 
+QString EndToEndTest::trade(const char *pathAndQuery)
+{
+    return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
+}
+
 bool EndToEndTest::siteReceived(const QString &urlPrefix)
 {
     return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString()) > 0;

@@ -49,6 +49,9 @@ protected:
     // Waits until the browser has completed a page whose address starts with the prefix.
     bool waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds = 15000);
     bool siteReceived(const QString &urlPrefix);
+    // An address on the trading site.
+    static QString trade(const char *pathAndQuery);
+    bool bettingBoxShown() const { return !form->pnlLoadXysc->isHidden(); }
 
     std::unique_ptr<TfrmMain> form;
 };
