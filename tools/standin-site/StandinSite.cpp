@@ -178,6 +178,8 @@ void StandinSite::stop()
 
 bool StandinSite::signedIn(const httplib::Request &request) const
 {
+    if (m_settings.everyoneSignedIn)
+        return true;
     const std::string session = cookie(request, SessionCookie);
     return !session.empty() && m_sessions.isSignedIn(session);
 }

@@ -21,6 +21,8 @@ struct SiteSettings
 {
     std::string demoUser = "demo";
     std::string demoPassword;
+    // Every visitor counts as signed in (for benchmarks, which start with empty profiles).
+    bool everyoneSignedIn = false;
 };
 
 // How the login check answers a visitor who is not signed in.
