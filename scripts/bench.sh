@@ -10,14 +10,11 @@ runs="${XYSC_BENCH_RUNS:-5}"
 idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-30}"
 reloads="${XYSC_BENCH_RELOADS:-1000}"
 
+source "$root/scripts/standin-site.sh"
 work="$(mktemp -d)"
-site_pid=""
-trap '[ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null; rm -rf "$work"' EXIT
-"$build/tools/standin-site/xysc-standin-site" --everyone-signed-in >"$work/site.log" 2>&1 &
-site_pid=$!
-for _ in $(seq 50); do grep -q "listening on" "$work/site.log" && break; sleep 0.1; done
-port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/site.log")"
-export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port --disable-background-networking --disable-component-update"
+STANDIN_PID=""
+trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null; rm -rf "$work"' EXIT
+start_standin_site "$build" "$work/site.log" --everyone-signed-in
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 

@@ -9,21 +9,13 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${XYSC_BUILD_DIR:-$root/build}"
 seconds="${XYSC_HEADLESS_SECONDS:-20}"
 
+source "$root/scripts/standin-site.sh"
 site_log="$(mktemp)"
-"$build/tools/standin-site/xysc-standin-site" >"$site_log" 2>&1 &
-site_pid=$!
-trap 'kill "$site_pid" 2>/dev/null || true; rm -f "$site_log"' EXIT
-for _ in $(seq 50); do
-    grep -q "listening on" "$site_log" && break
-    sleep 0.1
-done
-port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$site_log")"
-[ -n "$port" ] || { cat "$site_log"; echo "The stand-in site did not start." >&2; exit 1; }
-echo "Stand-in site on 127.0.0.1:$port; the viewer reaches every host through it."
+STANDIN_PID=""
+trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null || true; rm -f "$site_log"' EXIT
+start_standin_site "$build" "$site_log"
+echo "Stand-in site on 127.0.0.1:$STANDIN_PORT; the viewer reaches every host through it."
 grep "demo account" "$site_log" || true
-
-# The engine reads its proxy from here; nothing reaches the internet.
-export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port --disable-background-networking --disable-component-update"
 if [ "$(id -u)" -eq 0 ]; then
     # Chromium's sandbox cannot run as root. This demo turns it off; the viewer itself never does.
     echo "Running as root: the engine's sandbox is turned off for this demo run."

@@ -10,10 +10,6 @@ namespace {
 class BettingEndToEnd : public EndToEndTest
 {
 protected:
-    int requestsFor(const QString &urlPrefix) const
-    {
-        return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());
-    }
     void openBettingHome()
     {
         showForm();
@@ -65,12 +61,12 @@ TEST_F(BettingEndToEnd, PageThatDoesNotFinishKeepsTheBoxUpAndItsButtonReloadsIt)
     openBettingHome();
     const QString slow = trade("/xysc/slow.aspx?seconds=3");
     form->WbBetPage->Navigate(slow);
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(slow) == 1; }));
     runEventsFor(1500);
     EXPECT_TRUE(bettingBoxShown());
 
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(slow) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(slow) == 2; }));
     runEventsFor(1500);
     EXPECT_TRUE(bettingBoxShown()) << "the reloaded page has not finished yet";
     ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 6000));

@@ -125,10 +125,10 @@ TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
     EXPECT_EQ(pageOf(form->WbBetPage)->renderProcessPid(), bettingRenderer);
 
     // The user's button starts the chain again.
-    const int checksBefore = ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString());
+    const int checksBefore = requestsStartingWith(site::LoginCheckUrl());
     QTest::mouseClick(form->btn1, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] {
-        return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString()) > checksBefore;
+        return requestsStartingWith(site::LoginCheckUrl()) > checksBefore;
     }));
 }
 
@@ -177,8 +177,7 @@ TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
 
     ASSERT_EQ(ViewerHarness::site().start(ViewerHarness::site().port()), ViewerHarness::site().port());
     EXPECT_TRUE(waitUntil([&] {
-        return form->wbBobao->ReadyState() == 4 && ViewerHarness::site().log().countStartingWith(
-                                                       site::BroadcastUrl().toStdString()) > 0;
+        return form->wbBobao->ReadyState() == 4 && requestsStartingWith(site::BroadcastUrl()) > 0;
     }));
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 15000));
@@ -208,7 +207,7 @@ TEST_F(FaultEndToEnd, OversizedOrPictureCheckAnswersAreJudgedAndTheProgramGoesOn
         Responsiveness responsiveness;
         form->PlayXysc();
         ASSERT_TRUE(waitUntil([&] {
-            return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString()) > 0
+            return requestsStartingWith(site::LoginCheckUrl()) > 0
                 && form->WbVideo->ReadyState() == 4;
         }, 30000));
         runEventsFor(1500);

@@ -22,10 +22,6 @@ protected:
         return seen;
     }
     int movieFetches() const { return ViewerHarness::site().log().countFor(site::PlayerMovieUrl().toStdString()); }
-    int checkRequests() const
-    {
-        return ViewerHarness::site().log().countStartingWith(site::LoginCheckUrl().toStdString());
-    }
     bool playerShown() const
     {
         return form->pnlLoginNotice->isHidden() && form->pnlLoading->isHidden() && !form->pnlBreakReload->isHidden();
@@ -102,9 +98,9 @@ TEST_F(LiveVideoEndToEnd, SignedInUserGetsThePlayerAndRefreshRunsTheWholeChainAg
     EXPECT_GT(track, samples / 3) << "the player area does not show the race";
     EXPECT_GT(changed, 0) << "the player is not moving";
 
-    const int checksBefore = checkRequests();
+    const int checksBefore = requestsStartingWith(site::LoginCheckUrl());
     QTest::mouseClick(form->btn3, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return checkRequests() > checksBefore; }));
+    ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(site::LoginCheckUrl()) > checksBefore; }));
     waitForPlayer(2);
     EXPECT_EQ(movieFetches(), 2) << "the player must come from the server again, not from the cache";
 }

@@ -107,9 +107,9 @@ QString EndToEndTest::trade(const char *pathAndQuery)
     return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
 }
 
-bool EndToEndTest::siteReceived(const QString &urlPrefix)
+int EndToEndTest::requestsStartingWith(const QString &urlPrefix)
 {
-    return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString()) > 0;
+    return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());
 }
 
 QVariant EndToEndTest::runScript(TWebBrowser *browser, const QString &script)

@@ -48,7 +48,8 @@ protected:
     void signIn(TWebBrowser *browser);
     // Waits until the browser has completed a page whose address starts with the prefix.
     bool waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds = 15000);
-    bool siteReceived(const QString &urlPrefix);
+    // How many requests the stand-in site has had for addresses that start with the prefix.
+    static int requestsStartingWith(const QString &urlPrefix);
     // An address on the trading site.
     static QString trade(const char *pathAndQuery);
     bool bettingBoxShown() const { return !form->pnlLoadXysc->isHidden(); }

@@ -4,10 +4,11 @@
 set -euo pipefail
 
 build="$1"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/standin-site.sh"
 scratch="$(mktemp -d)"
-site_pid=""
+STANDIN_PID=""
 cleanup() {
-    [ -n "$site_pid" ] && kill "$site_pid" 2>/dev/null || true
+    [ -n "$STANDIN_PID" ] && kill "$STANDIN_PID" 2>/dev/null || true
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -30,13 +31,7 @@ if [ -e "$root/usr/bin/xysc-standin-site" ]; then
 fi
 
 site_log="$scratch/site.log"
-"$build/tools/standin-site/xysc-standin-site" --log-requests >"$site_log" 2>&1 &
-site_pid=$!
-for _ in $(seq 50); do grep -q "listening on" "$site_log" && break; sleep 0.1; done
-port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$site_log")"
-[ -n "$port" ]
-
-export QTWEBENGINE_CHROMIUM_FLAGS="--proxy-server=http://127.0.0.1:$port --disable-background-networking --disable-component-update"
+start_standin_site "$build" "$site_log" --log-requests
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export HOME="$scratch/home"
 unset QT_QPA_PLATFORM
