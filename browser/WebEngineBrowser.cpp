@@ -8,6 +8,7 @@
 #include "browser/SynchronousScript.h"
 #include "browser/WebEnginePage.h"
 
+#include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
@@ -21,8 +22,16 @@ WebEngineBrowser::WebEngineBrowser()
     m_page->scripts().insert(FlashStandinScript::script());
     new RendererCrashRecovery(m_page);
 
-    m_view = new QWebEngineView();
-    m_view->setPage(m_page);
+    // A page shown in a view gets a renderer process at once, even while it is blank. The view is made
+    // when the page first loads something, so a browser that never shows a page costs no process.
+    m_frame = new QWidget();
+    m_frame->setAutoFillBackground(true);
+    QPalette blank = m_frame->palette();
+    blank.setColor(QPalette::Window, Qt::white);
+    m_frame->setPalette(blank);
+    auto *layout = new QVBoxLayout(m_frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::showPageInView);
 
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
@@ -48,16 +57,27 @@ WebEngineBrowser::WebEngineBrowser()
 WebEngineBrowser::~WebEngineBrowser()
 {
     // The view shows the page, so it goes first.
-    delete m_view.data();
+    delete m_frame.data();
 }
 
 QWidget *WebEngineBrowser::view()
 {
-    return m_view;
+    return m_frame;
+}
+
+void WebEngineBrowser::showPageInView()
+{
+    if (m_view || !m_frame)
+        return;
+    m_view = new QWebEngineView(m_frame);
+    m_view->setPage(m_page);
+    m_frame->layout()->addWidget(m_view);
+    m_frame->setFocusProxy(m_view);
 }
 
 void WebEngineBrowser::navigate(const QString &url)
 {
+    showPageInView();
     m_page->load(QUrl(url));
 }
 

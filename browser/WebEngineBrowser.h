@@ -38,9 +38,11 @@ public:
     void announceFrameComplete(const QString &url);
 
 private:
+    void showPageInView();
     void onLoadFinished(bool ok);
     void postDocumentComplete(QObject *pDisp, const QString &url);
 
+    QPointer<QWidget> m_frame;
     QPointer<QWebEngineView> m_view;
     WebEnginePage *m_page = nullptr;
     int m_readyState = ReadyStateUninitialized;

@@ -1,7 +1,6 @@
 #include "tests/e2e/ViewerHarness.h"
 #include "tests/support/Waiting.h"
 
-#include "browser/WebEngineBrowser.h"
 #include "site/SiteEndpoints.h"
 
 #include <QApplication>
@@ -37,10 +36,6 @@ private:
 class FaultEndToEnd : public EndToEndTest
 {
 protected:
-    static QWebEnginePage *pageOf(TWebBrowser *browser)
-    {
-        return qobject_cast<browser::WebEngineBrowser *>(browser->engine())->page();
-    }
     int requestsFor(const QString &url) const { return ViewerHarness::site().log().countFor(url.toStdString()); }
     void TearDown() override
     {

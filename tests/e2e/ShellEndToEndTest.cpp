@@ -69,6 +69,23 @@ TEST_F(ShellEndToEnd, ChoosingTheBettingTabLoadsTheBettingHome)
     EXPECT_TRUE(bodyHtml(form->WbBetPage).contains(QStringLiteral("幸运赛车投注")));
 }
 
+TEST_F(ShellEndToEnd, OnlyBrowsersThatHaveShownAPageRunARendererProcess)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    ASSERT_TRUE(waitUntil([&] { return form->wbBobao->ReadyState() == 4; }));
+    runEventsFor(500);
+    EXPECT_GT(pageOf(form->WbVideo)->renderProcessPid(), 0);
+    EXPECT_GT(pageOf(form->wbBobao)->renderProcessPid(), 0);
+    EXPECT_FALSE(form->wbTmp->isHidden());
+    EXPECT_EQ(pageOf(form->wbTmp)->renderProcessPid(), 0) << "the receiver of new windows has shown no page";
+    EXPECT_EQ(pageOf(form->WbBetPage)->renderProcessPid(), 0) << "the betting tab has not been visited yet";
+
+    clickTab(1);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+    EXPECT_GT(pageOf(form->WbBetPage)->renderProcessPid(), 0);
+}
+
 TEST_F(ShellEndToEnd, UnreachableDocumentMemberIsAClearError)
 {
     showForm();

@@ -102,6 +102,11 @@ QString EndToEndTest::bodyHtml(TWebBrowser *browser)
     return browser->OleObject().member(QStringLiteral("Document")).member(QStringLiteral("Body")).get(QStringLiteral("innerHTML"));
 }
 
+QWebEnginePage *EndToEndTest::pageOf(TWebBrowser *browser)
+{
+    return qobject_cast<browser::WebEngineBrowser *>(browser->engine())->page();
+}
+
 QString EndToEndTest::trade(const char *pathAndQuery)
 {
     return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);

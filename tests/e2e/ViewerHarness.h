@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <QWebEnginePage>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,8 @@ protected:
     bool waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds = 15000);
     // How many requests the stand-in site has had for addresses that start with the prefix.
     static int requestsStartingWith(const QString &urlPrefix);
+    // The engine's page under a browser.
+    static QWebEnginePage *pageOf(TWebBrowser *browser);
     // An address on the trading site.
     static QString trade(const char *pathAndQuery);
     bool bettingBoxShown() const { return !form->pnlLoadXysc->isHidden(); }
