@@ -1,9 +1,10 @@
 // The baseline: the same engine loading the same login-check answer and video page and writing the same
 // player markup, in plain Qt WebEngine views and nothing else. Takes the same arguments as the timed
-// viewer (--time-to-player, --idle SECONDS). The engine does not fetch a .swf embed, so the baseline
-// shows the movie in a frame of the embed's size, as the viewer's browser layer does.
+// viewer (--time-to-player, --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so
+// the baseline shows the movie in a frame of the embed's size, as the viewer's browser layer does.
 
 #include "FormMain/PlayerMarkup.h"
+#include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
@@ -17,9 +18,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
+constexpr int SettleMilliseconds = 3000;
 
 QString writePlayer(int width, int height)
 {
@@ -35,12 +39,28 @@ QString writePlayer(int width, int height)
         .arg(QStringLiteral("'") + markup + movieFrame + QStringLiteral("'"));
 }
 
+// Loads an address and runs a function each time that page finishes loading.
+void loadThen(QWebEngineView *view, const QString &url, std::function<void()> onLoaded)
+{
+    QObject::connect(view->page(), &QWebEnginePage::loadFinished, view, [onLoaded](bool) { onLoaded(); });
+    view->load(QUrl(url));
+}
+
+void reloadBar(QWebEngineView *bar)
+{
+    bar->load(QUrl(site::BroadcastAddress(site::LocalUnixSeconds())));
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "--time-to-player";
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--idle") != 0
+        && std::strcmp(mode, "--soak") != 0) {
+        std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --idle SECONDS | --soak RELOADS\n");
+        return 2;
+    }
     int qtArgc = 1;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(qtArgc, argv);
@@ -61,8 +81,32 @@ int main(int argc, char **argv)
     layout->addWidget(tabs);
     window.show();
 
-    const bool idle = std::strcmp(mode, "--idle") == 0;
-    QObject::connect(video->page(), &QWebEnginePage::loadFinished, [&](bool) {
+    const auto afterPlayer = [&] {
+        if (std::strcmp(mode, "--time-to-player") == 0) {
+            std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
+            QCoreApplication::quit();
+        } else if (std::strcmp(mode, "--idle") == 0) {
+            // As the viewer is measured: the betting tab is shown while its page loads, then the live tab.
+            auto loaded = std::make_shared<int>(0);
+            const auto onePageLoaded = [&, loaded] {
+                if (++*loaded != 2)
+                    return;
+                tabs->setCurrentIndex(0);
+                benchfigures::reportIdleFigures(&window, SettleMilliseconds, amount);
+            };
+            tabs->setCurrentIndex(1);
+            loadThen(bar, site::BroadcastAddress(site::LocalUnixSeconds()), onePageLoaded);
+            loadThen(betting, site::BetHomeUrl(), onePageLoaded);
+        } else {
+            auto recorder = std::make_shared<benchfigures::SoakRecorder>(amount);
+            loadThen(bar, site::BroadcastAddress(site::LocalUnixSeconds()), [bar, recorder] {
+                if (recorder->reloadCompleted())
+                    QTimer::singleShot(0, bar, [bar] { reloadBar(bar); });
+            });
+        }
+    };
+
+    QObject::connect(video->page(), &QWebEnginePage::loadFinished, &window, [&](bool) {
         const QString url = video->url().toString();
         if (url.startsWith(site::LoginCheckUrl())) {
             video->page()->runJavaScript(QStringLiteral("document.body.innerHTML"), [&](const QVariant &html) {
@@ -70,31 +114,11 @@ int main(int argc, char **argv)
                     video->load(QUrl(site::VideoPageUrl()));
             });
         } else if (url == site::VideoPageUrl()) {
-            video->page()->runJavaScript(writePlayer(video->width(), video->height()), [&, idle, seconds](const QVariant &) {
-                if (!idle) {
-                    std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
-                    QCoreApplication::quit();
-                    return;
-                }
-                betting->load(QUrl(site::BetHomeUrl()));
-                QTimer::singleShot(4000, [seconds] {
-                    const pid_t self = getpid();
-                    const double ownBefore = processtree::cpuSeconds(self);
-                    const double allBefore = processtree::totalCpuSeconds(self);
-                    QTimer::singleShot(seconds * 1000, [=] {
-                        std::printf("idle-cpu-own-seconds %.3f\nidle-cpu-all-seconds %.3f\npss-kb %ld\n",
-                                    processtree::cpuSeconds(self) - ownBefore,
-                                    processtree::totalCpuSeconds(self) - allBefore,
-                                    processtree::totalPssKilobytes(self));
-                        QCoreApplication::quit();
-                    });
-                });
-            });
+            video->page()->runJavaScript(writePlayer(video->width(), video->height()),
+                                         [afterPlayer](const QVariant &) { afterPlayer(); });
         }
     });
     video->load(QUrl(site::LoginCheckAddress(site::LocalUnixSeconds())));
-    if (idle)
-        bar->load(QUrl(site::BroadcastAddress(site::LocalUnixSeconds())));
     const int result = application.exec();
     std::fflush(stdout);
     return result;

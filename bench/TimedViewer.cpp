@@ -1,9 +1,13 @@
 // The viewer itself, started as the program starts, with a probe that reports how it performs:
 //   --time-to-player   milliseconds from process start until the live player is written
 //   --idle SECONDS     CPU time and memory while the player, the bar and the betting page are loaded
-//   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after 100 to warm up
+//   --idle-bar-hidden SECONDS
+//                      the same with the reload bar over the player hidden: what painting it costs while
+//                      the engine's views paint in software, as on the offscreen platform
+//   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after a warm-up
 
 #include "FormMain/TfrmMain.h"
+#include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
 #include "platform/Application.h"
 #include "platform/Fonts.h"
@@ -13,11 +17,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
-constexpr int WarmUpReloads = 100;
+constexpr int SettleMilliseconds = 3000;
 
+// Runs a function once the live player has been written: the window then shows its reload bar.
 class PlayerProbe : public QObject
 {
 public:
@@ -41,49 +48,32 @@ private:
     std::function<void()> m_onPlayer;
 };
 
-void measureIdle(TfrmMain &window, int seconds)
+// The user's way to the betting page and back, then the figures once both other pages have loaded.
+void measureIdle(TfrmMain &window, int seconds, bool hideReloadBar)
 {
     window.btnRedirecBet->click();
     auto *poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, seconds] {
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, seconds, hideReloadBar] {
         if (window.WbBetPage->ReadyState() != 4 || window.wbBobao->ReadyState() != 4)
             return;
         poll->stop();
         window.PgeMain->setActivePageIndex(0);
-        QTimer::singleShot(2000, &window, [seconds] {
-            const pid_t self = getpid();
-            const double ownBefore = processtree::cpuSeconds(self);
-            const double allBefore = processtree::totalCpuSeconds(self);
-            QTimer::singleShot(seconds * 1000, [=] {
-                std::printf("idle-cpu-own-seconds %.3f\nidle-cpu-all-seconds %.3f\npss-kb %ld\n",
-                            processtree::cpuSeconds(self) - ownBefore, processtree::totalCpuSeconds(self) - allBefore,
-                            processtree::totalPssKilobytes(self));
-                QCoreApplication::quit();
-            });
-        });
+        if (hideReloadBar)
+            window.pnlBreakReload->hide();
+        benchfigures::reportIdleFigures(&window, SettleMilliseconds, seconds);
     });
     poll->start(50);
 }
 
 void soak(TfrmMain &window, int reloads)
 {
-    auto *count = new int(0);
-    auto *warmPss = new long(0);
+    auto recorder = std::make_shared<benchfigures::SoakRecorder>(reloads);
     QObject::connect(window.wbBobao, &TWebBrowser::documentComplete, &window,
-                     [&window, count, warmPss, reloads](TWebBrowser *, QObject *pDisp, const QString &) {
-                         if (!pDisp)
-                             return; // a frame of the bar
-                         ++*count;
-                         if (*count == WarmUpReloads)
-                             *warmPss = processtree::totalPssKilobytes(getpid());
-                         if (*count == WarmUpReloads + reloads) {
-                             std::printf("soak-reloads %d\nsoak-pss-growth-kb %ld\n", reloads,
-                                         processtree::totalPssKilobytes(getpid()) - *warmPss);
-                             QCoreApplication::quit();
-                             return;
-                         }
-                         QTimer::singleShot(0, &window, [&window] { window.NavigateBobao(); });
+                     [&window, recorder](TWebBrowser *, QObject *pDisp, const QString &) {
+                         if (pDisp && recorder->reloadCompleted())
+                             QTimer::singleShot(0, &window, [&window] { window.NavigateBobao(); });
                      });
+    window.NavigateBobao();
 }
 } // namespace
 
@@ -107,11 +97,14 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
         });
     } else if (std::strcmp(mode, "--idle") == 0) {
-        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { measureIdle(window, amount); });
+        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { measureIdle(window, amount, false); });
+    } else if (std::strcmp(mode, "--idle-bar-hidden") == 0) {
+        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { measureIdle(window, amount, true); });
     } else if (std::strcmp(mode, "--soak") == 0) {
-        soak(window, amount);
+        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { soak(window, amount); });
     } else {
-        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --idle SECONDS | --soak RELOADS\n");
+        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --idle SECONDS | --idle-bar-hidden SECONDS\n"
+                             "                         | --soak RELOADS\n");
         return 2;
     }
     const int result = application.run();

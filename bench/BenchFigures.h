@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+class QObject;
+
+// What the timed viewer and the baseline both report, in the same words, for scripts/bench.sh.
+namespace benchfigures {
+
+// Waits settleMilliseconds, then measures this process and all its engine processes for `seconds`:
+// prints "idle-cpu-own-seconds", "idle-cpu-all-seconds" and "pss-kb", and quits.
+void reportIdleFigures(QObject *context, int settleMilliseconds, int seconds);
+
+// Memory over many reloads of one page. After a warm-up it samples the PSS of all processes, and of this
+// process alone, at regular intervals, and reports each growth per 1,000 reloads as the least-squares
+// slope of the samples, which one garbage collection cannot swing the way it swings two samples apart.
+class SoakRecorder
+{
+public:
+    explicit SoakRecorder(int reloads);
+
+    // Call once per completed reload. Returns false once enough reloads were seen: the figures are
+    // printed and the application quits.
+    bool reloadCompleted();
+
+private:
+    struct Sample
+    {
+        int reload;
+        long totalKilobytes;
+        long ownKilobytes;
+    };
+    double growthPerThousandReloads(long Sample::*kilobytes) const;
+    void report() const;
+
+    int m_reloads;
+    int m_completed = 0;
+    std::vector<Sample> m_samples;
+};
+
+} // namespace benchfigures
