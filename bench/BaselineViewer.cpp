@@ -23,7 +23,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int SettleMilliseconds = 3000;
 
 QString writePlayer(int width, int height)
 {
@@ -92,7 +91,7 @@ int main(int argc, char **argv)
                 if (++*loaded != 2)
                     return;
                 tabs->setCurrentIndex(0);
-                benchfigures::reportIdleFigures(&window, SettleMilliseconds, amount);
+                benchfigures::reportIdleFigures(&window, amount);
             };
             tabs->setCurrentIndex(1);
             loadThen(bar, site::BroadcastAddress(site::LocalUnixSeconds()), onePageLoaded);

@@ -11,13 +11,14 @@
 namespace benchfigures {
 
 namespace {
+constexpr int SettleMilliseconds = 3000;
 constexpr int WarmUpReloads = 100;
 constexpr int ReloadsPerSample = 20;
 } // namespace
 
-void reportIdleFigures(QObject *context, int settleMilliseconds, int seconds)
+void reportIdleFigures(QObject *context, int seconds)
 {
-    QTimer::singleShot(settleMilliseconds, context, [context, seconds] {
+    QTimer::singleShot(SettleMilliseconds, context, [context, seconds] {
         const pid_t self = getpid();
         const double ownBefore = processtree::cpuSeconds(self);
         const double allBefore = processtree::totalCpuSeconds(self);

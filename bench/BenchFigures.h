@@ -7,9 +7,9 @@ class QObject;
 // What the timed viewer and the baseline both report, in the same words, for scripts/bench.sh.
 namespace benchfigures {
 
-// Waits settleMilliseconds, then measures this process and all its engine processes for `seconds`:
-// prints "idle-cpu-own-seconds", "idle-cpu-all-seconds" and "pss-kb", and quits.
-void reportIdleFigures(QObject *context, int settleMilliseconds, int seconds);
+// Once the pages have had a few seconds to settle, measures this process and all its engine processes
+// for `seconds`: prints "idle-cpu-own-seconds", "idle-cpu-all-seconds" and "pss-kb", and quits.
+void reportIdleFigures(QObject *context, int seconds);
 
 // Memory over many reloads of one page. After a warm-up it samples the PSS of all processes, and of this
 // process alone, at regular intervals, and reports each growth per 1,000 reloads as the least-squares

@@ -7,12 +7,11 @@
 //   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after a warm-up
 
 #include "FormMain/TfrmMain.h"
+#include "FormMain/ViewerApplication.h"
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
 #include "platform/Application.h"
-#include "platform/Fonts.h"
 
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -22,7 +21,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int SettleMilliseconds = 3000;
 
 // Runs a function once the live player has been written: the window then shows its reload bar.
 class PlayerProbe : public QObject
@@ -60,7 +58,7 @@ void measureIdle(TfrmMain &window, int seconds, bool hideReloadBar)
         window.PgeMain->setActivePageIndex(0);
         if (hideReloadBar)
             window.pnlBreakReload->hide();
-        benchfigures::reportIdleFigures(&window, SettleMilliseconds, seconds);
+        benchfigures::reportIdleFigures(&window, seconds);
     });
     poll->start(50);
 }
@@ -83,9 +81,7 @@ int main(int argc, char **argv)
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
 
     platform::Application application("xysc-viewer");
-    platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/xysc-viewer.png")));
-    platform::installFontFallbacks();
+    setUpViewerApplication(application);
     TfrmMain window;
     frmMain = &window;
     application.setMainWindow(&window);

@@ -44,7 +44,7 @@ TEST_F(BettingEndToEnd, LinkAwayShowsTheBoxThenTheBackButtonWhichBringsTheHomeBa
                      });
 
     followLink("history");
-    ASSERT_TRUE(waitForPage(form->WbBetPage, trade("/xysc/history.aspx")));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/xysc/history.aspx")));
     EXPECT_TRUE(boxShownOnNavigation);
     ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
     EXPECT_FALSE(form->btnReload->isHidden());
@@ -59,7 +59,7 @@ TEST_F(BettingEndToEnd, LinkAwayShowsTheBoxThenTheBackButtonWhichBringsTheHomeBa
 TEST_F(BettingEndToEnd, PageThatDoesNotFinishKeepsTheBoxUpAndItsButtonReloadsIt)
 {
     openBettingHome();
-    const QString slow = trade("/xysc/slow.aspx?seconds=3");
+    const QString slow = tradeAddress("/xysc/slow.aspx?seconds=3");
     form->WbBetPage->Navigate(slow);
     ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(slow) == 1; }));
     runEventsFor(1500);

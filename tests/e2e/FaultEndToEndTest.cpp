@@ -136,7 +136,7 @@ TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloa
     openBettingHome();
     Responsiveness responsiveness;
     ViewerHarness::site().setFault(GetParam());
-    const QString history = trade("/xysc/history.aspx");
+    const QString history = tradeAddress("/xysc/history.aspx");
     form->WbBetPage->Navigate(history);
     runEventsFor(2000);
     EXPECT_TRUE(bettingBoxShown());
@@ -162,7 +162,7 @@ TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
     form->tmrBobao->setInterval(500);
 
     ViewerHarness::site().stop();
-    form->WbBetPage->Navigate(trade("/xysc/history.aspx"));
+    form->WbBetPage->Navigate(tradeAddress("/xysc/history.aspx"));
     runEventsFor(1500);
     EXPECT_TRUE(bettingBoxShown());
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);

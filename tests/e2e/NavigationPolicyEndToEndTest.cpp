@@ -56,9 +56,9 @@ TEST_F(NavigationPolicyEndToEnd, BettingPagePopUpsLandInTheBettingBrowserWhileTh
 {
     loadBettingHomeBehindTheLiveTab();
     const std::pair<const char *, QString> popUps[] = {
-        {"popup-script", trade("/xysc/history.aspx?from=script")},
-        {"popup-link", trade("/xysc/history.aspx?from=link")},
-        {"popup-form", trade("/xysc/history.aspx?from=form")},
+        {"popup-script", tradeAddress("/xysc/history.aspx?from=script")},
+        {"popup-link", tradeAddress("/xysc/history.aspx?from=link")},
+        {"popup-form", tradeAddress("/xysc/history.aspx?from=form")},
     };
     for (const auto &[id, landing] : popUps) {
         SCOPED_TRACE(id);
@@ -90,12 +90,12 @@ TEST_F(NavigationPolicyEndToEnd, BroadcastBarAndLivePagePopUpsLandInTheLiveBrows
     clickTab(1);
     ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
     click(form->wbBobao, "bar-link");
-    ASSERT_TRUE(waitForPage(form->WbVideo, trade("/xysc/history.aspx?from=bar")));
+    ASSERT_TRUE(waitForPage(form->WbVideo, tradeAddress("/xysc/history.aspx?from=bar")));
     EXPECT_EQ(form->PgeMain->activePage(), form->TabSheet2) << "the tab shown does not change";
     EXPECT_EQ(form->WbBetPage->LocationURL(), site::BetHomeUrl());
 
     runScript(form->WbVideo, QStringLiteral("window.open('/xysc/history.aspx?from=live'); true;"));
-    ASSERT_TRUE(waitForPage(form->WbVideo, trade("/xysc/history.aspx?from=live")));
+    ASSERT_TRUE(waitForPage(form->WbVideo, tradeAddress("/xysc/history.aspx?from=live")));
 }
 
 TEST_F(NavigationPolicyEndToEnd, PaymentLinkAsksWithTheRealBoxAndYesOpensThePaymentPageOutside)

@@ -107,11 +107,6 @@ QWebEnginePage *EndToEndTest::pageOf(TWebBrowser *browser)
     return qobject_cast<browser::WebEngineBrowser *>(browser->engine())->page();
 }
 
-QString EndToEndTest::trade(const char *pathAndQuery)
-{
-    return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
-}
-
 int EndToEndTest::requestsStartingWith(const QString &urlPrefix)
 {
     return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());

@@ -2,6 +2,7 @@
 
 #include "FormMain/TfrmMain.h"
 #include "platform/MessageBoxes.h"
+#include "tests/support/SiteAddresses.h"
 #include "tools/standin-site/StandinSite.h"
 
 #include <QString>
@@ -53,8 +54,6 @@ protected:
     static int requestsStartingWith(const QString &urlPrefix);
     // The engine's page under a browser.
     static QWebEnginePage *pageOf(TWebBrowser *browser);
-    // An address on the trading site.
-    static QString trade(const char *pathAndQuery);
     bool bettingBoxShown() const { return !form->pnlLoadXysc->isHidden(); }
 
     std::unique_ptr<TfrmMain> form;

@@ -1,6 +1,6 @@
 #include "browser/BrowserProfile.h"
+#include "FormMain/ViewerApplication.h"
 #include "platform/Application.h"
-#include "platform/Fonts.h"
 #include "tests/e2e/ViewerHarness.h"
 
 #include <QTemporaryDir>
@@ -15,8 +15,7 @@ int main(int argc, char **argv)
     ViewerHarness::startSiteAndPointEngineAtIt();
 
     platform::Application application("xysc-e2e-tests");
-    platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
-    platform::installFontFallbacks();
+    setUpViewerApplication(application);
     ViewerHarness::answerMessageBoxes();
     ViewerHarness::recordSystemBrowser();
 

@@ -1,4 +1,5 @@
 #include "tests/support/OperationLog.h"
+#include "tests/support/SiteAddresses.h"
 #include "tests/support/Waiting.h"
 #include "tests/unit/FormFixture.h"
 
@@ -19,10 +20,6 @@ protected:
         showForm();
     }
     FakeBrowserEngine *bet() const { return engine(form->WbBetPage); }
-    QString trade(const char *pathAndQuery) const
-    {
-        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
-    }
 };
 
 struct BackButtonCase
@@ -37,11 +34,11 @@ TEST_F(BettingTabTest, BackButtonShowsAwayFromTheBettingHome)
     const QString home = site::BetHomeUrl();
     const BackButtonCase cases[] = {
         {"the betting home", home, false},
-        {"the betting home without its query", trade("/xysc/"), false},
-        {"the trading host's root", trade("/"), true},
+        {"the betting home without its query", tradeAddress("/xysc/"), false},
+        {"the trading host's root", tradeAddress("/"), true},
         {"the betting home with a further parameter", home + QStringLiteral("&tab=2"), true},
         {"the betting home with a fragment", home + QStringLiteral("#draw"), true},
-        {"another page below /xysc/", trade("/xysc/history.aspx"), true},
+        {"another page below /xysc/", tradeAddress("/xysc/history.aspx"), true},
         {"another host", QStringLiteral("http://") + site::UserCenterHost() + QStringLiteral("/xysc/"), true},
         {"an empty location", QString(), true},
         {"the betting home in other letter case", home.toUpper(), true},
@@ -103,7 +100,7 @@ TEST_F(BettingTabTest, EveryNavigationShowsTheBoxAndGoesAhead)
     QObject frame;
     const std::pair<QString, QObject *> navigations[] = {
         {site::BetHomeUrl(), nullptr},
-        {trade("/xysc/frame.aspx"), &frame},
+        {tradeAddress("/xysc/frame.aspx"), &frame},
         {QString(), nullptr},
         {QStringLiteral("about:blank"), &frame},
     };
@@ -122,7 +119,7 @@ TEST_F(BettingTabTest, JumpButtonSwitchesTabsAndLoadsOnlyOnTheFirstVisit)
 
     form->PgeMain->setActivePageIndex(0);
     OperationLog::clear();
-    bet()->location = trade("/xysc/history.aspx");
+    bet()->location = tradeAddress("/xysc/history.aspx");
     form->btnRedirecBet->click();
     EXPECT_EQ(form->PgeMain->activePage(), form->TabSheet2);
     EXPECT_TRUE(navigationsOf(form->WbBetPage).isEmpty());
@@ -130,7 +127,7 @@ TEST_F(BettingTabTest, JumpButtonSwitchesTabsAndLoadsOnlyOnTheFirstVisit)
 
 TEST_F(BettingTabTest, ReloadButtonOnlyRefreshesAndBackButtonGoesHome)
 {
-    bet()->location = trade("/xysc/slow.aspx");
+    bet()->location = tradeAddress("/xysc/slow.aspx");
     form->btnRefresh->click();
     EXPECT_EQ(OperationLog::entries(), QStringList{QStringLiteral("WbBetPage.Refresh")});
     EXPECT_FALSE(form->pnlLoadXysc->isHidden());

@@ -1,4 +1,5 @@
 #include "tests/support/OperationLog.h"
+#include "tests/support/SiteAddresses.h"
 #include "tests/unit/FormFixture.h"
 
 #include "platform/ApplicationEvents.h"
@@ -23,10 +24,6 @@ protected:
         FormFixture::SetUp();
         form->tmrBetPage->stop();
         showForm();
-    }
-    QString page(const char *pathAndQuery) const
-    {
-        return QStringLiteral("http://") + site::TradeHost() + QLatin1String(pathAndQuery);
     }
     // A page in the browser asks for a new window; returns what the handler answered with.
     QObject *requestNewWindow(TWebBrowser *from, bool *cancel = nullptr)
@@ -62,7 +59,7 @@ struct RoutingCase
 
 TEST_F(NavigationPolicyTest, EachPopUpEndsInTheBrowserThatAskedOrNowhere)
 {
-    const QString history = page("/xysc/history.aspx");
+    const QString history = tradeAddress("/xysc/history.aspx");
     const RoutingCase cases[] = {
         {"before any request", {}, history, &TfrmMain::WbVideo},
         {"from the betting browser", {&TfrmMain::WbBetPage}, history, &TfrmMain::WbBetPage},
@@ -99,7 +96,7 @@ TEST_F(NavigationPolicyTest, RepeatedRequestsAllFollowTheLatestSource)
 {
     for (int i = 0; i < 5; ++i) {
         requestNewWindow(form->WbBetPage);
-        navigateInHiddenBrowser(page("/xysc/history.aspx?n=") + QString::number(i));
+        navigateInHiddenBrowser(tradeAddress("/xysc/history.aspx?n=") + QString::number(i));
     }
     EXPECT_EQ(navigationsOf(form->WbBetPage).size(), 5);
     EXPECT_TRUE(navigationsOf(form->WbVideo).isEmpty());
@@ -121,9 +118,9 @@ TEST_F(NavigationPolicyTest, PaymentAddressesRaiseTheQuestionInBothBrowsers)
         {"the payment page", payment, true},
         {"the payment page with a query", payment + QStringLiteral("?amount=50"), true},
         {"a forwarded address after it", payment + QStringLiteral("?ReturnUrl=http://") + site::TradeHost() + "/", false},
-        {"a forwarded address before it", page("/go.aspx?to=http://") + site::UserCenterHost() + "/account/payonline.aspx", false},
+        {"a forwarded address before it", tradeAddress("/go.aspx?to=http://") + site::UserCenterHost() + "/account/payonline.aspx", false},
         {"a capital letter in the path", userCentre + QStringLiteral("/Account/payonline.aspx"), false},
-        {"another page", page("/xysc/history.aspx"), false},
+        {"another page", tradeAddress("/xysc/history.aspx"), false},
         {"no address", QString(), false},
     };
     for (TWebBrowser *browser : {form->WbVideo, form->WbBetPage}) {
@@ -203,12 +200,12 @@ QMouseEvent *mouse(QEvent::Type type, Qt::MouseButton button)
 const FilterCase filterCases[] = {
     {"right press", [] { return mouse(QEvent::MouseButtonPress, Qt::RightButton); }, platform::RightButtonDownMessage},
     {"right release", [] { return mouse(QEvent::MouseButtonRelease, Qt::RightButton); }, platform::RightButtonUpMessage},
-    {"menu by mouse", [] { return new QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(5, 5)); }, platform::ContextMenuMessage},
+    {"menu by mouse", [] { return new QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5)); }, platform::ContextMenuMessage},
     {"right double click", [] { return mouse(QEvent::MouseButtonDblClick, Qt::RightButton); }, platform::RightButtonDoubleClickMessage},
     {"left press", [] { return mouse(QEvent::MouseButtonPress, Qt::LeftButton); }, platform::LeftButtonDownMessage},
     {"key press", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); }, platform::KeyDownMessage},
     {"menu key", [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier); }, platform::KeyDownMessage},
-    {"menu by keyboard", [] { return new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5)); }, platform::NoMessage},
+    {"menu by keyboard", [] { return new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5)); }, platform::NoMessage},
     {"wheel", [] {
          return new QWheelEvent(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                                 Qt::NoScrollPhase, false);

@@ -1,5 +1,5 @@
+#include "FormMain/ViewerApplication.h"
 #include "platform/Application.h"
-#include "platform/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application application("xysc-unit-tests");
-    platform::Application::setTitle(QStringLiteral("Tessaro彩票网-幸运赛车在线直播器"));
-    platform::installFontFallbacks();
+    setUpViewerApplication(application);
     return RUN_ALL_TESTS();
 }
