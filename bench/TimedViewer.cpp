@@ -15,9 +15,9 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -77,32 +77,35 @@ void soak(TfrmMain &window, int reloads)
 
 int main(int argc, char **argv)
 {
-    const char *mode = argc > 1 ? argv[1] : "--time-to-player";
+    const std::string mode = argc > 1 ? argv[1] : "--time-to-player";
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
+
+    // What to do once the player has been written.
+    std::function<void(TfrmMain &)> afterPlayer;
+    if (mode == "--time-to-player") {
+        afterPlayer = [](TfrmMain &) {
+            std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
+            QCoreApplication::quit();
+        };
+    } else if (mode == "--idle" || mode == "--idle-bar-hidden") {
+        afterPlayer = [amount, hideReloadBar = mode == "--idle-bar-hidden"](TfrmMain &window) {
+            measureIdle(window, amount, hideReloadBar);
+        };
+    } else if (mode == "--soak") {
+        afterPlayer = [amount](TfrmMain &window) { soak(window, amount); };
+    } else {
+        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --idle SECONDS | --idle-bar-hidden SECONDS\n"
+                             "                         | --soak RELOADS\n");
+        return 2;
+    }
 
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
     TfrmMain window;
     frmMain = &window;
     application.setMainWindow(&window);
+    PlayerProbe probe(window, [&window, afterPlayer] { afterPlayer(window); });
 
-    std::unique_ptr<PlayerProbe> probe;
-    if (std::strcmp(mode, "--time-to-player") == 0) {
-        probe = std::make_unique<PlayerProbe>(window, [] {
-            std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
-            QCoreApplication::quit();
-        });
-    } else if (std::strcmp(mode, "--idle") == 0) {
-        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { measureIdle(window, amount, false); });
-    } else if (std::strcmp(mode, "--idle-bar-hidden") == 0) {
-        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { measureIdle(window, amount, true); });
-    } else if (std::strcmp(mode, "--soak") == 0) {
-        probe = std::make_unique<PlayerProbe>(window, [&window, amount] { soak(window, amount); });
-    } else {
-        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --idle SECONDS | --idle-bar-hidden SECONDS\n"
-                             "                         | --soak RELOADS\n");
-        return 2;
-    }
     const int result = application.run();
     std::fflush(stdout);
     return result;
