@@ -1,6 +1,7 @@
 #include "FormMain/TfrmMain.h"
 
 #include "platform/HandlerDispatch.h"
+#include "platform/HandlerQueue.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/WindowGeometry.h"
 #include "site/LocalUnixSeconds.h"
@@ -8,6 +9,8 @@
 
 #include <QTimer>
 
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -57,40 +60,75 @@ template<typename Control, typename Signal>
 void TfrmMain::bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *))
 {
     connect(control, signal, this, [this, control, handler] {
+        platform::HandlerQueue::runInTurn(this, platform::HandlerQueue::plain([this, control, handler] {
+            (this->*handler)(control);
+        }));
+    });
+}
+
+// A handler that waits its turn gets copies of the event's arguments: the event is over by then.
+template<typename Sender, typename... Args>
+void TfrmMain::bindEvent(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
+{
+    connect(sender, signal, this, [this, handler](Args... args) {
+        platform::HandlerQueue::runInTurn(
+            this, platform::HandlerQueue::plain([this, handler, copies = std::tuple<std::decay_t<Args>...>(args...)]() mutable {
+                std::apply([this, handler](auto &...copy) { (this->*handler)(copy...); }, copies);
+            }));
+    });
+}
+
+template<typename Sender, typename... Args>
+void TfrmMain::bindEvent(Sender *sender, void (Sender::*signal)(Args...), QCoro::Task<> (TfrmMain::*handler)(Args...))
+{
+    connect(sender, signal, this, [this, handler](Args... args) {
+        platform::HandlerQueue::runInTurn(
+            this, [this, handler, copies = std::tuple<std::decay_t<Args>...>(args...)]() mutable {
+                return std::apply([this, handler](auto &...copy) { return (this->*handler)(copy...); }, copies);
+            });
+    });
+}
+
+template<typename Control, typename Signal>
+void TfrmMain::bindEventAtOnce(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *))
+{
+    connect(control, signal, this, [this, control, handler] {
         platform::dispatchHandler([&] { (this->*handler)(control); });
     });
 }
 
 template<typename Sender, typename... Args>
-void TfrmMain::bindEvent(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
+void TfrmMain::bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
 {
     connect(sender, signal, this, [this, handler](Args... args) {
         platform::dispatchHandler([&] { (this->*handler)(std::forward<Args>(args)...); });
     });
 }
 
-// Which event of which control runs which handler.
+// Which event of which control runs which handler. The engine needs its navigation checks and
+// new-window requests answered before it goes on, and the filter decides each event as it comes.
 void TfrmMain::bindEvents()
 {
     bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
     bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
-    bindEvent(WbVideo, &TWebBrowser::beforeNavigate2, &TfrmMain::WbVideoBeforeNavigate2);
-    bindEvent(WbVideo, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
+    bindEventAtOnce(WbVideo, &TWebBrowser::beforeNavigate2, &TfrmMain::WbVideoBeforeNavigate2);
+    bindEventAtOnce(WbVideo, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
     bindEvent(WbVideo, &TWebBrowser::documentComplete, &TfrmMain::WbVideoDocumentComplete);
     bindEvent(btnLoadVideo, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btn1, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
-    bindEvent(wbTmp, &TWebBrowser::beforeNavigate2, &TfrmMain::wbTmpBeforeNavigate2);
+    bindEventAtOnce(wbTmp, &TWebBrowser::beforeNavigate2, &TfrmMain::wbTmpBeforeNavigate2);
     bindEvent(btn3, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btnRedirecBet, &QPushButton::clicked, &TfrmMain::btnRedirecBetClick);
-    bindEvent(WbBetPage, &TWebBrowser::beforeNavigate2, &TfrmMain::WbBetPageBeforeNavigate2);
-    bindEvent(WbBetPage, &TWebBrowser::newWindow2, &TfrmMain::WbBetPageNewWindow2);
+    bindEventAtOnce(WbBetPage, &TWebBrowser::beforeNavigate2, &TfrmMain::WbBetPageBeforeNavigate2);
+    bindEventAtOnce(WbBetPage, &TWebBrowser::newWindow2, &TfrmMain::WbBetPageNewWindow2);
     bindEvent(WbBetPage, &TWebBrowser::documentComplete, &TfrmMain::WbBetPageDocumentComplete);
     bindEvent(btnRefresh, &QPushButton::clicked, &TfrmMain::btnRefreshClick);
     bindEvent(btnReload, &QPushButton::clicked, &TfrmMain::btnReloadClick);
-    bindEvent(wbBobao, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
-    bindEvent(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
+    bindEventAtOnce(wbBobao, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
+    bindEventAtOnce(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
-    bindEvent(tmrBetPage, &QTimer::timeout, &TfrmMain::tmrBetPageTimer);
+    // The poll only reads the betting browser's state; it goes on while a handler waits on a page.
+    bindEventAtOnce(tmrBetPage, &QTimer::timeout, &TfrmMain::tmrBetPageTimer);
 }
 
 void TfrmMain::FormShow(QObject *)

@@ -5,6 +5,8 @@
 #include "platform/TopLevelWindow.h"
 #include "ui_FormMain.h"
 
+#include <QCoroTask>
+
 class QTimer;
 
 // The viewer's one window: the live-video tab, the betting tab and the broadcast bar, created from
@@ -26,7 +28,7 @@ public:
     void PgeMainChange(QObject *Sender);
 
     // Live video.
-    void WbVideoDocumentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
+    QCoro::Task<> WbVideoDocumentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
     void btnLoadVideoClick(QObject *Sender);
 
     // Betting tab.
@@ -59,12 +61,21 @@ private:
     void createComponents();
     void bindEvents();
 
-    void handleLoginCheckAnswer();
+    QCoro::Task<> handleLoginCheckAnswer();
+    QCoro::Task<> rewriteVideoPage();
     void offerPaymentInSystemBrowser(const QString &url);
-    void rewriteVideoPage();
+    void askToPayInSystemBrowser();
 
+    // Handlers bound with bindEvent take their turn (HandlerQueue); those bound with bindEventAtOnce
+    // answer their event before its sender goes on, and never wait on a page.
     template<typename Control, typename Signal>
     void bindEvent(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
     template<typename Sender, typename... Args>
     void bindEvent(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...));
+    template<typename Sender, typename... Args>
+    void bindEvent(Sender *sender, void (Sender::*signal)(Args...), QCoro::Task<> (TfrmMain::*handler)(Args...));
+    template<typename Control, typename Signal>
+    void bindEventAtOnce(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
+    template<typename Sender, typename... Args>
+    void bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...));
 };

@@ -11,28 +11,29 @@ namespace {
 const QString PassText = QStringLiteral("result=true");
 } // namespace
 
-void TfrmMain::WbVideoDocumentComplete(TWebBrowser *, QObject *, const QString &URL)
+// Each read and write of the page is awaited; the handlers that wait their turn run after this one.
+QCoro::Task<> TfrmMain::WbVideoDocumentComplete(TWebBrowser *, QObject *, const QString &URL)
 {
     const QString address = URL;
     pnlBreakReload->setVisible(false);
     if (site::addressContains(address, site::LoginPageUrl()))
-        return;
+        co_return;
     if (site::addressContains(address, site::LoginCheckUrl())) {
-        handleLoginCheckAnswer();
-        return;
+        co_await handleLoginCheckAnswer();
+        co_return;
     }
     if (site::addressContains(address, site::VideoPageUrl())) {
-        rewriteVideoPage();
-        return;
+        co_await rewriteVideoPage();
+        co_return;
     }
     pnlLoginNotice->setVisible(true);
 }
 
-void TfrmMain::handleLoginCheckAnswer()
+QCoro::Task<> TfrmMain::handleLoginCheckAnswer()
 {
-    const QString answer = WbVideo->OleObject()["Document"]["Body"].get(QStringLiteral("innerHTML"));
+    const QString answer = co_await WbVideo->OleObject()["Document"]["Body"].get(QStringLiteral("innerHTML"));
     if (!site::addressContains(answer, PassText))
-        return;
+        co_return;
     VideoAuthorized = true;
     pnlLoginNotice->setVisible(false);
     pnlLoading->setVisible(true);
@@ -42,15 +43,15 @@ void TfrmMain::handleLoginCheckAnswer()
 }
 
 // Each step reaches the top-level document afresh: the page may have changed in between.
-void TfrmMain::rewriteVideoPage()
+QCoro::Task<> TfrmMain::rewriteVideoPage()
 {
-    WbVideo->OleObject()["Document"]["body"].set(QStringLiteral("bgcolor"), QStringLiteral("#000000"));
-    WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("Scroll"), QStringLiteral("no"));
-    WbVideo->OleObject()["Document"]["Body"]["style"].set(QStringLiteral("border"), QStringLiteral("none"));
-    WbVideo->OleObject()["Document"]["Body"]["Style"].set(QStringLiteral("margin"), QStringLiteral("0px"));
-    WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), QString());
+    co_await WbVideo->OleObject()["Document"]["body"].set(QStringLiteral("bgcolor"), QStringLiteral("#000000"));
+    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("Scroll"), QStringLiteral("no"));
+    co_await WbVideo->OleObject()["Document"]["Body"]["style"].set(QStringLiteral("border"), QStringLiteral("none"));
+    co_await WbVideo->OleObject()["Document"]["Body"]["Style"].set(QStringLiteral("margin"), QStringLiteral("0px"));
+    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), QString());
     const QString markup = PlayerMarkup(WbVideo->width(), WbVideo->height());
-    WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), markup);
+    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), markup);
 
     pnlLoading->setVisible(false);
     pnlBreakReload->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include "FormMain/TfrmMain.h"
 
+#include "platform/HandlerQueue.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SystemBrowser.h"
 #include "site/AddressText.h"
@@ -71,6 +72,13 @@ void TfrmMain::offerPaymentInSystemBrowser(const QString &url)
     if (site::addressContains(address, ForwardedAddressPiece))
         return;
 
+    // The navigation goes on at once, as it would after any answer: the question is asked from an
+    // event of its own, once the engine has its answer, and in turn with the other handlers.
+    platform::HandlerQueue::post(this, platform::HandlerQueue::plain([this] { askToPayInSystemBrowser(); }));
+}
+
+void TfrmMain::askToPayInSystemBrowser()
+{
     platform::MessageBoxRequest question;
     question.owner = this;
     question.text = QStringLiteral("登录浏览器充值点击[是],软件内充值点击[否]");

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroTask>
+
 class QWidget;
 
 namespace browser {
@@ -39,9 +41,11 @@ public:
 
     // Late-bound access to the top-level document, reached anew for every call: path names the
     // objects from the browser object down ("Document", "Body", ...), member the property read or
-    // written. Names are matched whatever their letter case. Throws DomError when it cannot be done.
-    virtual QString readMember(const QStringList &path, const QString &member) = 0;
-    virtual void writeMember(const QStringList &path, const QString &member, const QString &value) = 0;
+    // written. Names are matched whatever their letter case. The page answers later, so each access
+    // is awaited; it throws DomError when it cannot be done. The arguments are taken by value: they
+    // must outlive the wait.
+    virtual QCoro::Task<QString> readMember(QStringList path, QString member) = 0;
+    virtual QCoro::Task<> writeMember(QStringList path, QString member, QString value) = 0;
 
 signals:
     // pDisp identifies the page or frame; handlers do not look at it.

@@ -19,14 +19,16 @@ DomObject DomObject::member(const QString &name) const
     return DomObject(m_engine.data(), longer);
 }
 
-QString DomObject::get(const QString &memberName) const
+// Not coroutines themselves: the engine's coroutine gets copies of the path and names, so the access
+// does not depend on this object, which is often a temporary of the awaiting expression.
+QCoro::Task<QString> DomObject::get(const QString &memberName) const
 {
     return liveEngine()->readMember(m_path, memberName);
 }
 
-void DomObject::set(const QString &memberName, const QString &value) const
+QCoro::Task<> DomObject::set(const QString &memberName, const QString &value) const
 {
-    liveEngine()->writeMember(m_path, memberName, value);
+    return liveEngine()->writeMember(m_path, memberName, value);
 }
 
 BrowserEngine *DomObject::liveEngine() const

@@ -5,7 +5,7 @@
 #include "browser/FlashStandinScript.h"
 #include "browser/FrameCompletionScript.h"
 #include "browser/RendererCrashRecovery.h"
-#include "browser/SynchronousScript.h"
+#include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
 
 #include <QVBoxLayout>
@@ -101,17 +101,21 @@ QObject *WebEngineBrowser::application()
     return m_page;
 }
 
-QString WebEngineBrowser::readMember(const QStringList &path, const QString &member)
+// After the wait only the arguments are used: the browser may be gone by then, and the wait then
+// ends with an error.
+QCoro::Task<QString> WebEngineBrowser::readMember(QStringList path, QString member)
 {
-    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::read(path, member),
+    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::read(path, member),
                                              DomBridgeScript::describe(path, member));
-    return DomBridgeScript::valueOf(answer, path, member);
+    const QVariant answer = co_await script;
+    co_return DomBridgeScript::valueOf(answer, path, member);
 }
 
-void WebEngineBrowser::writeMember(const QStringList &path, const QString &member, const QString &value)
+QCoro::Task<> WebEngineBrowser::writeMember(QStringList path, QString member, QString value)
 {
-    const QVariant answer = runScriptAndWait(m_page, DomBridgeScript::write(path, member, value),
+    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(path, member, value),
                                              DomBridgeScript::describe(path, member));
+    const QVariant answer = co_await script;
     DomBridgeScript::valueOf(answer, path, member);
 }
 
@@ -155,9 +159,8 @@ void WebEngineBrowser::onLoadFinished(bool ok)
         postDocumentComplete(m_page, m_page->url().toString());
 }
 
-// Completion handlers read and write the document synchronously, which needs the engine's own work
-// to go on meanwhile; run inside the engine's callback, that work would wait for them instead.
-// So completions are delivered as events of their own, in the order they happened.
+// Completion handlers read and write the document, and may open a box; neither belongs inside the
+// engine's callback. So completions are delivered as events of their own, in the order they happened.
 void WebEngineBrowser::postDocumentComplete(QObject *pDisp, const QString &url)
 {
     QPointer<QObject> frame(pDisp);

@@ -27,8 +27,8 @@ public:
     QString locationUrl() const override;
     int readyState() const override;
     QObject *application() override;
-    QString readMember(const QStringList &path, const QString &member) override;
-    void writeMember(const QStringList &path, const QString &member, const QString &value) override;
+    QCoro::Task<QString> readMember(QStringList path, QString member) override;
+    QCoro::Task<> writeMember(QStringList path, QString member, QString value) override;
 
     QWebEnginePage *page() const;
 

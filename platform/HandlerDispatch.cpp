@@ -1,6 +1,7 @@
 #include "platform/HandlerDispatch.h"
 
 #include "platform/Application.h"
+#include "platform/HandlerQueue.h"
 #include "platform/MessageBoxes.h"
 
 #include <QApplication>
@@ -9,7 +10,9 @@ namespace platform {
 
 void reportHandlerError(const QString &message)
 {
-    try {
+    // The box runs a loop of its own, which must not start inside the event that failed (an engine
+    // callback, perhaps); it opens from an event of its own, before any handler that waits its turn.
+    HandlerQueue::postFirst(nullptr, HandlerQueue::plain([message] {
         MessageBoxRequest request;
         request.owner = QApplication::activeWindow();
         request.text = message;
@@ -17,9 +20,7 @@ void reportHandlerError(const QString &message)
         request.icon = QMessageBox::Critical;
         request.buttons = QMessageBox::Ok;
         MessageBoxes::show(request);
-    } catch (...) {
-        // Nothing more can be done for the user; the event loop must go on.
-    }
+    }));
 }
 
 } // namespace platform

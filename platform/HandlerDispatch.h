@@ -7,11 +7,11 @@
 
 namespace platform {
 
-// Shows an error that escaped an event handler in the application's error box.
+// Shows an error that escaped an event handler in the application's error box, from an event of its own.
 void reportHandlerError(const QString &message);
 
-// Every event handler of the window runs through here: an exception that escapes the handler ends it,
-// is shown to the user, and the program goes on with the next event.
+// Every event handler that runs at once goes through here, and every other through HandlerQueue: an
+// exception that escapes the handler ends it, is shown to the user, and the program goes on.
 template<typename Handler>
 void dispatchHandler(Handler &&handler) noexcept
 {

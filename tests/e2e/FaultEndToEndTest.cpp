@@ -73,7 +73,10 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
                      });
     Responsiveness responsiveness;
 
-    runScript(form->WbBetPage, QStringLiteral("for (var i = 0; i < 200; ++i) window.open('/xysc/history.aspx?popup=' + i); true;"));
+    // Each window.open waits for the engine's answer to its new-window request: on X11 the 200 take
+    // most of ten seconds.
+    runScript(form->WbBetPage, QStringLiteral("for (var i = 0; i < 200; ++i) window.open('/xysc/history.aspx?popup=' + i); true;"),
+              std::chrono::seconds(60));
     EXPECT_TRUE(waitUntil([&] { return routed == 200; }, 30000)) << routed << " of 200 arrived";
     ASSERT_TRUE(waitUntil([&] { return form->WbBetPage->LocationURL().contains(QStringLiteral("popup=199")); }, 15000));
     runEventsFor(300);

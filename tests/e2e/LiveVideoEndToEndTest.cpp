@@ -1,4 +1,5 @@
 #include "tests/e2e/ViewerHarness.h"
+#include "tests/support/AwaitTask.h"
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
@@ -74,10 +75,10 @@ TEST_F(LiveVideoEndToEnd, SignedInUserGetsThePlayerAndRefreshRunsTheWholeChainAg
     EXPECT_EQ(form->WbVideo->LocationURL(), site::VideoPageUrl());
     EXPECT_EQ(bodyHtml(form->WbVideo), PlayerMarkup(form->WbVideo->width(), form->WbVideo->height()));
     const browser::DomObject document = form->WbVideo->OleObject()["Document"];
-    EXPECT_EQ(document["documentElement"]["style"].get(QStringLiteral("overflow")), QStringLiteral("hidden"))
+    EXPECT_EQ(awaitTask(document["documentElement"]["style"].get(QStringLiteral("overflow"))), QStringLiteral("hidden"))
         << "the page must have no scroll bars";
-    EXPECT_EQ(document["body"].get(QStringLiteral("bgColor")), QStringLiteral("#000000"));
-    EXPECT_EQ(document["body"]["style"].get(QStringLiteral("margin")), QStringLiteral("0px"));
+    EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("bgColor"))), QStringLiteral("#000000"));
+    EXPECT_EQ(awaitTask(document["body"]["style"].get(QStringLiteral("margin"))), QStringLiteral("0px"));
 
     // The running player draws a race on a green track, and it moves.
     runEventsFor(1000);

@@ -1,4 +1,5 @@
 #include "tests/e2e/ViewerHarness.h"
+#include "tests/support/AwaitTask.h"
 #include "tests/support/Waiting.h"
 
 #include "site/LocalUnixSeconds.h"
@@ -90,7 +91,7 @@ TEST_F(ShellEndToEnd, UnreachableDocumentMemberIsAClearError)
 {
     showForm();
     try {
-        form->wbTmp->OleObject().member(QStringLiteral("Document")).member(QStringLiteral("NoSuchThing")).get(QStringLiteral("x"));
+        awaitTask(form->wbTmp->OleObject()["Document"]["NoSuchThing"].get(QStringLiteral("x")));
         FAIL() << "reading a missing member must fail";
     } catch (const std::exception &error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("NoSuchThing"))) << error.what();

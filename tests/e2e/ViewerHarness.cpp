@@ -1,8 +1,9 @@
 #include "tests/e2e/ViewerHarness.h"
 
+#include "tests/support/AwaitTask.h"
 #include "tests/support/Waiting.h"
 
-#include "browser/SynchronousScript.h"
+#include "browser/ScriptAnswer.h"
 #include "browser/WebEngineBrowser.h"
 #include "platform/SystemBrowser.h"
 #include "site/SiteEndpoints.h"
@@ -99,7 +100,7 @@ void EndToEndTest::clickTab(int index)
 
 QString EndToEndTest::bodyHtml(TWebBrowser *browser)
 {
-    return browser->OleObject().member(QStringLiteral("Document")).member(QStringLiteral("Body")).get(QStringLiteral("innerHTML"));
+    return awaitTask(browser->OleObject()["Document"]["Body"].get(QStringLiteral("innerHTML")));
 }
 
 QWebEnginePage *EndToEndTest::pageOf(TWebBrowser *browser)
@@ -112,10 +113,11 @@ int EndToEndTest::requestsStartingWith(const QString &urlPrefix)
     return ViewerHarness::site().log().countStartingWith(urlPrefix.toStdString());
 }
 
-QVariant EndToEndTest::runScript(TWebBrowser *browser, const QString &script)
+QVariant EndToEndTest::runScript(TWebBrowser *browser, const QString &script, std::chrono::milliseconds timeout)
 {
     auto *engine = qobject_cast<browser::WebEngineBrowser *>(browser->engine());
-    return browser::runScriptAndWait(engine->page(), script, QStringLiteral("the test's script"));
+    return awaitTask(browser::runScript(engine->page(), script, QStringLiteral("the test's script"), timeout),
+                     static_cast<int>(timeout.count()) + 5000);
 }
 
 bool EndToEndTest::waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds)

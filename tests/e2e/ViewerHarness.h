@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -43,7 +44,7 @@ protected:
     // Reads the body's HTML of the browser's top-level document.
     QString bodyHtml(TWebBrowser *browser);
     // Runs a script in the browser's page and waits for its result.
-    QVariant runScript(TWebBrowser *browser, const QString &script);
+    QVariant runScript(TWebBrowser *browser, const QString &script, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Fills in the demo account's password on the login page the browser shows, and sends it.
     void submitLoginForm(TWebBrowser *browser);
     // Signs in to the stand-in website with the demo account, in the given browser.

@@ -5,7 +5,23 @@
 #include "browser/TWebBrowser.h"
 #include "tests/support/OperationLog.h"
 
+#include <QCoreApplication>
 #include <QWidget>
+
+#include <coroutine>
+
+namespace {
+// Goes on from an event of its own.
+struct NextEvent
+{
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
 
 FakeBrowserEngine::FakeBrowserEngine()
 {
@@ -88,17 +104,29 @@ void FakeBrowserEngine::checkReachable(const QStringList &path, const QString &m
     }
 }
 
-QString FakeBrowserEngine::readMember(const QStringList &path, const QString &member)
+QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString member)
 {
     OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
+    if (onDomAccess)
+        onDomAccess();
+    QPointer<FakeBrowserEngine> self(this);
+    co_await NextEvent{};
+    if (!self)
+        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
     checkReachable(path, member);
-    return document.value(memberKey(path, member));
+    co_return document.value(memberKey(path, member));
 }
 
-void FakeBrowserEngine::writeMember(const QStringList &path, const QString &member, const QString &value)
+QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, QString value)
 {
     OperationLog::add(name() + QStringLiteral(".write ") + (path + QStringList{member}).join(QLatin1Char('.'))
                       + QLatin1Char('=') + value);
+    if (onDomAccess)
+        onDomAccess();
+    QPointer<FakeBrowserEngine> self(this);
+    co_await NextEvent{};
+    if (!self)
+        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
     checkReachable(path, member);
     document.insert(memberKey(path, member), value);
 }

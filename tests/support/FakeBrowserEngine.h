@@ -31,8 +31,9 @@ public:
     QString locationUrl() const override;
     int readyState() const override;
     QObject *application() override;
-    QString readMember(const QStringList &path, const QString &member) override;
-    void writeMember(const QStringList &path, const QString &member, const QString &value) override;
+    // Logged when asked; answered later, from an event of its own, as a real page answers.
+    QCoro::Task<QString> readMember(QStringList path, QString member) override;
+    QCoro::Task<> writeMember(QStringList path, QString member, QString value) override;
 
     // What the engine reports.
     QString location;
@@ -43,6 +44,8 @@ public:
     QSet<QString> unreachable;
     // Called on every navigate(), after it is logged; may throw to simulate a failing control.
     std::function<void(const QString &url)> onNavigate;
+    // Called when a read or write has been logged, before it is answered.
+    std::function<void()> onDomAccess;
 
     // Events, raised as the engine would; they return what the handlers left in the in/out arguments.
     bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);

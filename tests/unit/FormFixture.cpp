@@ -1,9 +1,11 @@
 #include "tests/unit/FormFixture.h"
 
 #include "platform/Clock.h"
+#include "platform/HandlerQueue.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/SystemBrowser.h"
 #include "tests/support/OperationLog.h"
+#include "tests/support/Waiting.h"
 
 #include <QApplication>
 
@@ -31,6 +33,7 @@ void FormFixture::SetUp()
 
 void FormFixture::TearDown()
 {
+    settle();
     frmMain = nullptr;
     form.reset();
     platform::ScreenMetrics::setWidthSource({});
@@ -42,8 +45,14 @@ void FormFixture::TearDown()
 void FormFixture::showForm()
 {
     form->show();
-    QApplication::processEvents();
+    settle();
     OperationLog::clear();
+}
+
+void FormFixture::settle()
+{
+    QApplication::processEvents();
+    EXPECT_TRUE(waitUntil([] { return platform::HandlerQueue::isIdle(); }, 5000)) << "a handler never finished";
 }
 
 QStringList FormFixture::navigationsOf(const TWebBrowser *browser) const

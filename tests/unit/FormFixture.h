@@ -22,6 +22,9 @@ protected:
 
     // Shows the window as the application does at start, then forgets what that did.
     void showForm();
+    // Runs events until every handler has finished and none waits its turn (pages answer from the
+    // event loop, boxes open from events of their own).
+    void settle();
 
     FakeBrowserEngine *engine(const TWebBrowser *browser) const { return FakeBrowserEngine::of(browser); }
     // The addresses a browser was sent to, in order.

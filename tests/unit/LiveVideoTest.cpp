@@ -46,7 +46,11 @@ protected:
     {
         return {!form->pnlLoginNotice->isHidden(), !form->pnlLoading->isHidden(), !form->pnlBreakReload->isHidden()};
     }
-    void complete(const QString &url) { engine(form->WbVideo)->raiseDocumentComplete(url); }
+    void complete(const QString &url)
+    {
+        engine(form->WbVideo)->raiseDocumentComplete(url);
+        settle();
+    }
     void setBody(const QString &html) { engine(form->WbVideo)->document.insert(QStringLiteral("document.body.innerhtml"), html); }
     QStringList writes() const { return OperationLog::matching(QStringLiteral("WbVideo.write ")); }
 };

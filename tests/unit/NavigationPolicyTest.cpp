@@ -128,6 +128,8 @@ TEST_F(NavigationPolicyTest, PaymentAddressesRaiseTheQuestionInBothBrowsers)
             SCOPED_TRACE(browser->objectName().toStdString() + ": " + c.name);
             messageBoxes.clear();
             EXPECT_FALSE(engine(browser)->raiseBeforeNavigate2(c.url)) << "the navigation always goes ahead";
+            EXPECT_TRUE(messageBoxes.empty()) << "no box opens inside the engine's callback";
+            settle();
             EXPECT_EQ(messageBoxes.size(), c.asked ? 1u : 0u);
         }
     }
@@ -137,6 +139,7 @@ TEST_F(NavigationPolicyTest, PaymentQuestionIsAskedLikeThis)
 {
     QObject frame;
     engine(form->WbVideo)->raiseBeforeNavigate2(site::PaymentPageUrl(), &frame);
+    settle();
     ASSERT_EQ(messageBoxes.size(), 1u) << "a frame's navigation counts too";
     const platform::MessageBoxRequest &question = messageBoxes[0];
     EXPECT_EQ(question.text, QStringLiteral("登录浏览器充值点击[是],软件内充值点击[否]"));
@@ -153,11 +156,13 @@ TEST_F(NavigationPolicyTest, YesOpensThePaymentPageInTheSystemBrowserNoOpensNoth
     const QString raising = site::PaymentPageUrl() + QStringLiteral("?amount=50&token=abc");
     messageBoxAnswer = QMessageBox::Yes;
     EXPECT_FALSE(engine(form->WbBetPage)->raiseBeforeNavigate2(raising));
+    settle();
     ASSERT_EQ(openedInSystemBrowser.size(), 1u);
     EXPECT_EQ(openedInSystemBrowser[0].toString(), site::PaymentPageUrl()) << "never the address that asked";
 
     messageBoxAnswer = QMessageBox::No;
     EXPECT_FALSE(engine(form->WbVideo)->raiseBeforeNavigate2(raising));
+    settle();
     EXPECT_EQ(openedInSystemBrowser.size(), 1u);
 }
 
@@ -170,6 +175,7 @@ TEST_F(NavigationPolicyTest, BettingBoxIsUpBeforeThePaymentQuestion)
         return QMessageBox::No;
     });
     engine(form->WbBetPage)->raiseBeforeNavigate2(site::PaymentPageUrl());
+    settle();
     EXPECT_TRUE(boxShownWhenAsked);
 }
 
@@ -178,6 +184,7 @@ TEST_F(NavigationPolicyTest, PopUpToThePaymentPageAsksOnceInTheBrowserItIsSentTo
     engine(form->WbBetPage)->onNavigate = [&](const QString &url) { engine(form->WbBetPage)->raiseBeforeNavigate2(url); };
     requestNewWindow(form->WbBetPage);
     navigateInHiddenBrowser(site::PaymentPageUrl());
+    settle();
     EXPECT_EQ(messageBoxes.size(), 1u);
 }
 
