@@ -52,10 +52,10 @@ void TfrmMain::wbTmpBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL
     const QString address = URL;
     if (!isWebAddress(address))
         return;
-    if (NewWindowFromBet != 0)
-        WbBetPage->Navigate(address);
-    else
-        WbVideo->Navigate(address);
+    TWebBrowser *target = NewWindowFromBet != 0 ? WbBetPage : WbVideo;
+    // The engine has its answer. The address goes on in turn: a handler still at work on a page ends
+    // in the document it began with.
+    platform::HandlerQueue::runInTurn(this, platform::HandlerQueue::plain([target, address] { target->Navigate(address); }));
 }
 
 void TfrmMain::WbVideoBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL, int, const QString &,

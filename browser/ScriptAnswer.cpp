@@ -54,7 +54,8 @@ void ScriptAnswer::start(std::coroutine_handle<> waiting)
     // The callback may come after the wait has ended, or never; it holds only the shared state.
     m_page->runJavaScript(m_script, QWebEngineScript::ApplicationWorld, [state](const QVariant &value) {
         if (state->outcome != Outcome::Pending) {
-            qWarning("A page answered a script after the wait for it had ended.");
+            if (state->outcome == Outcome::TimedOut)
+                qWarning("A page answered a script after the wait for it had ended.");
             return;
         }
         // An empty answer to a script that always answers means its document was replaced.

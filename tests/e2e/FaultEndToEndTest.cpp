@@ -155,7 +155,17 @@ TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloa
 
 INSTANTIATE_TEST_SUITE_P(Faults, SiteFaultTest,
                          ::testing::Values(standin::SiteFault::ServerError, standin::SiteFault::Garbage,
-                                           standin::SiteFault::Hold));
+                                           standin::SiteFault::Hold),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case standin::SiteFault::ServerError:
+                                 return "ServerError";
+                             case standin::SiteFault::Garbage:
+                                 return "Garbage";
+                             default:
+                                 return "Hold";
+                             }
+                         });
 
 TEST_F(FaultEndToEnd, SiteThatStopsAndComesBackIsLoadedAgainAtTheNextTick)
 {

@@ -59,7 +59,11 @@ TEST_P(AnonymousRoadTest, VisitorWhoIsNotSignedInKeepsTheNotice)
 
 INSTANTIATE_TEST_SUITE_P(Roads, AnonymousRoadTest,
                          ::testing::Values(standin::AnonymousCheckAnswer::PlainAnswer,
-                                           standin::AnonymousCheckAnswer::RedirectToLogin));
+                                           standin::AnonymousCheckAnswer::RedirectToLogin),
+                         [](const auto &info) {
+                             return info.param == standin::AnonymousCheckAnswer::PlainAnswer ? "PlainAnswer"
+                                                                                             : "RedirectToLogin";
+                         });
 
 TEST_F(LiveVideoEndToEnd, SignedInUserGetsThePlayerAndRefreshRunsTheWholeChainAgain)
 {

@@ -6,18 +6,20 @@
 #include "tests/support/OperationLog.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <coroutine>
 
 namespace {
-// Goes on from an event of its own.
-struct NextEvent
+// Goes on from an event of its own, after the given time.
+struct Later
 {
+    int milliseconds = 0;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        QTimer::singleShot(milliseconds, QCoreApplication::instance(), [waiting] { waiting.resume(); });
     }
     void await_resume() const noexcept {}
 };
@@ -107,10 +109,10 @@ void FakeBrowserEngine::checkReachable(const QStringList &path, const QString &m
 QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString member)
 {
     OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
-    if (onDomAccess)
-        onDomAccess();
     QPointer<FakeBrowserEngine> self(this);
-    co_await NextEvent{};
+    co_await Later{0};
+    while (self && self->holdAnswers)
+        co_await Later{5};
     if (!self)
         throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
     checkReachable(path, member);
@@ -121,10 +123,10 @@ QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, Q
 {
     OperationLog::add(name() + QStringLiteral(".write ") + (path + QStringList{member}).join(QLatin1Char('.'))
                       + QLatin1Char('=') + value);
-    if (onDomAccess)
-        onDomAccess();
     QPointer<FakeBrowserEngine> self(this);
-    co_await NextEvent{};
+    co_await Later{0};
+    while (self && self->holdAnswers)
+        co_await Later{5};
     if (!self)
         throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
     checkReachable(path, member);

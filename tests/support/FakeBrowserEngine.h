@@ -44,8 +44,8 @@ public:
     QSet<QString> unreachable;
     // Called on every navigate(), after it is logged; may throw to simulate a failing control.
     std::function<void(const QString &url)> onNavigate;
-    // Called when a read or write has been logged, before it is answered.
-    std::function<void()> onDomAccess;
+    // While set, reads and writes wait for their answer, as they do from a page that is busy.
+    bool holdAnswers = false;
 
     // Events, raised as the engine would; they return what the handlers left in the in/out arguments.
     bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);
