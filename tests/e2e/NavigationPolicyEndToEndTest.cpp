@@ -116,7 +116,7 @@ TEST_F(NavigationPolicyEndToEnd, PaymentLinkAsksWithTheRealBoxAndYesOpensThePaym
 
     click(form->WbBetPage, "pay");
     ASSERT_TRUE(waitForPage(form->WbBetPage, site::PaymentPageUrl()));
-    ViewerHarness::answerMessageBoxes();
+    ASSERT_TRUE(waitUntil([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked, QStringLiteral("软件内充值失败请点[是]|登录浏览器充值点击[是],软件内充值点击[否]"));
     ASSERT_EQ(ViewerHarness::openedInSystemBrowser().size(), 1u);
     EXPECT_EQ(ViewerHarness::openedInSystemBrowser()[0].toString(), site::PaymentPageUrl());

@@ -84,6 +84,8 @@ void EndToEndTest::TearDown()
     frmMain = nullptr;
     form.reset();
     QApplication::processEvents();
+    // A test that answered boxes itself gives the answering back.
+    ViewerHarness::answerMessageBoxes();
 }
 
 void EndToEndTest::showForm()
