@@ -36,6 +36,8 @@ protected:
         runScript(form->WbVideo, QStringLiteral("setTimeout(function () { var end = Date.now() + %1; "
                                                 "while (Date.now() < end); }, 0); true;")
                                      .arg(milliseconds));
+        // Time for the page to begin its loop, so that the rewrite's first step already waits.
+        runEventsFor(250);
     }
     // A completion of the video page, as the engine reports it: the rewrite takes its turn.
     void completeTheVideoPage() { emit form->WbVideo->documentComplete(form->WbVideo, nullptr, site::VideoPageUrl()); }

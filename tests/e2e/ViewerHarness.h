@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/QStringPrinter.h"
 #include "FormMain/TfrmMain.h"
 #include "platform/MessageBoxes.h"
 #include "tests/support/SiteAddresses.h"

@@ -5,25 +5,13 @@
 #include "browser/TWebBrowser.h"
 #include "tests/support/OperationLog.h"
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <QWidget>
 
-#include <coroutine>
+#include <QCoroTimer>
 
-namespace {
-// Goes on from an event of its own, after the given time.
-struct Later
-{
-    int milliseconds = 0;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        QTimer::singleShot(milliseconds, QCoreApplication::instance(), [waiting] { waiting.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
-} // namespace
+#include <chrono>
+
+using namespace std::chrono_literals;
 
 FakeBrowserEngine::FakeBrowserEngine()
 {
@@ -106,15 +94,20 @@ void FakeBrowserEngine::checkReachable(const QStringList &path, const QString &m
     }
 }
 
+// The answer comes from an event of its own, or later while answers are held; by then the engine may be gone.
+QCoro::Task<> FakeBrowserEngine::answerLater(QPointer<FakeBrowserEngine> self)
+{
+    co_await QCoro::sleepFor(0ms);
+    while (self && self->holdAnswers)
+        co_await QCoro::sleepFor(5ms);
+    if (!self)
+        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
+}
+
 QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString member)
 {
     OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
-    QPointer<FakeBrowserEngine> self(this);
-    co_await Later{0};
-    while (self && self->holdAnswers)
-        co_await Later{5};
-    if (!self)
-        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
+    co_await answerLater(this);
     checkReachable(path, member);
     co_return document.value(memberKey(path, member));
 }
@@ -123,12 +116,7 @@ QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, Q
 {
     OperationLog::add(name() + QStringLiteral(".write ") + (path + QStringList{member}).join(QLatin1Char('.'))
                       + QLatin1Char('=') + value);
-    QPointer<FakeBrowserEngine> self(this);
-    co_await Later{0};
-    while (self && self->holdAnswers)
-        co_await Later{5};
-    if (!self)
-        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
+    co_await answerLater(this);
     checkReachable(path, member);
     document.insert(memberKey(path, member), value);
 }

@@ -55,6 +55,7 @@ public:
     QString name() const;
 
 private:
+    static QCoro::Task<> answerLater(QPointer<FakeBrowserEngine> self);
     QString memberKey(const QStringList &path, const QString &member) const;
     void checkReachable(const QStringList &path, const QString &member) const;
 
