@@ -65,6 +65,8 @@ private:
     QCoro::Task<> rewriteVideoPage();
     void offerPaymentInSystemBrowser(const QString &url);
     void askToPayInSystemBrowser();
+    // A payment question waits for its turn or is open.
+    bool paymentQuestionPending = false;
 
     // Handlers bound with bindEvent take their turn (HandlerQueue); those bound with bindEventAtOnce
     // answer their event before its sender goes on, and never wait on a page.

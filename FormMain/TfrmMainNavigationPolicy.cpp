@@ -72,6 +72,10 @@ void TfrmMain::offerPaymentInSystemBrowser(const QString &url)
     if (site::addressContains(address, ForwardedAddressPiece))
         return;
 
+    // A page can ask again and again; one question at a time is enough.
+    if (paymentQuestionPending)
+        return;
+    paymentQuestionPending = true;
     // The navigation goes on at once, as it would after any answer: the question is asked from an
     // event of its own, once the engine has its answer, and in turn with the other handlers.
     platform::HandlerQueue::post(this, platform::HandlerQueue::plain([this] { askToPayInSystemBrowser(); }));
@@ -88,7 +92,9 @@ void TfrmMain::askToPayInSystemBrowser()
     question.defaultButton = QMessageBox::Yes;
     question.systemModal = true;
     // The question waits for the user; timers and other browsers go on meanwhile.
-    if (platform::MessageBoxes::show(question) == QMessageBox::Yes)
+    const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
+    paymentQuestionPending = false;
+    if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(QUrl(site::PaymentPageUrl()));
 }
 

@@ -37,6 +37,9 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setUrlRequestInterceptor(interceptor());
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        // No page may hand an address of another scheme to the desktop's handlers; the only address
+        // the viewer ever gives the desktop is the payment page, and it does so itself.
+        created->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         return created;
     }();
     return profile;

@@ -1,11 +1,12 @@
 #include "browser/FlashStandinScript.h"
 
-#include "browser/EngineSecret.h"
 #include "browser/IsolatedWorldScript.h"
 
 #include <QWebEngineScript>
 
 namespace browser {
+
+const char *const FlashStandinScript::FrameName = "xysc-flash-standin";
 
 QWebEngineScript FlashStandinScript::script()
 {
@@ -84,7 +85,7 @@ QWebEngineScript FlashStandinScript::script()
                                                        attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
     window.addEventListener('resize', schedule);
 })();
-)JS").arg(engineSecret()), false);
+)JS").arg(QLatin1String(FrameName)), false);
 }
 
 } // namespace browser

@@ -13,6 +13,9 @@ class FlashStandinScript
 {
 public:
     static QWebEngineScript script();
+    // The window name of the nested pages that stand in for a movie. It is no secret: the movie's
+    // page can read it, and a page that gives its own frames this name only hides their completions.
+    static const char *const FrameName;
 };
 
 } // namespace browser

@@ -1,6 +1,7 @@
 #include "browser/FrameCompletionScript.h"
 
 #include "browser/EngineSecret.h"
+#include "browser/FlashStandinScript.h"
 #include "browser/IsolatedWorldScript.h"
 
 #include <QWebEngineScript>
@@ -30,7 +31,7 @@ QWebEngineScript FrameCompletionScript::script()
         console.log('%1' + location.href);
     });
 })();
-)JS").arg(reportPrefix(), engineSecret()), true);
+)JS").arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName)), true);
 }
 
 QString FrameCompletionScript::completedFrameUrl(const QString &consoleMessage)

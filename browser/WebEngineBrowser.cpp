@@ -8,6 +8,7 @@
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScriptCollection>
@@ -17,11 +18,6 @@ namespace browser {
 
 WebEngineBrowser::WebEngineBrowser()
 {
-    m_page = new WebEnginePage(BrowserProfile::shared(), this);
-    m_page->scripts().insert(FrameCompletionScript::script());
-    m_page->scripts().insert(FlashStandinScript::script());
-    new RendererCrashRecovery(m_page);
-
     // A page shown in a view gets a renderer process at once, even while it is blank. The view is made
     // when the page first loads something, so a browser that never shows a page costs no process.
     m_frame = new QWidget();
@@ -31,9 +27,19 @@ WebEngineBrowser::WebEngineBrowser()
     m_frame->setPalette(blank);
     auto *layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(0, 0, 0, 0);
-    connect(m_page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::showPageInView);
 
-    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+    m_page = createPage();
+}
+
+WebEnginePage *WebEngineBrowser::createPage()
+{
+    auto *page = new WebEnginePage(BrowserProfile::shared(), this);
+    page->scripts().insert(FrameCompletionScript::script());
+    page->scripts().insert(FlashStandinScript::script());
+    new RendererCrashRecovery(page);
+
+    connect(page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::showPageInView);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             m_readyState = ReadyStateLoading;
@@ -48,10 +54,35 @@ WebEngineBrowser::WebEngineBrowser()
             break;
         }
     });
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
+    connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     // A page whose renderer died is no longer complete.
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this] { m_readyState = ReadyStateInteractive; });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_readyState = ReadyStateInteractive; });
+    return page;
+}
+
+// Contents taken from another page's new window stay linked to that page, which could go on scripting
+// them. Once their navigation has been refused they are dropped, and the link with them: from an event
+// of their own, never inside the engine's callback, and once for a burst of new windows.
+void WebEngineBrowser::dropNewWindowContents()
+{
+    if (m_dropPending)
+        return;
+    m_dropPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_dropPending = false;
+        WebEnginePage *old = m_page;
+        old->disconnect(this);
+        m_page = createPage();
+        m_readyState = ReadyStateUninitialized;
+        // A view would give the blank page a renderer; the next page that loads makes one again.
+        if (m_view) {
+            m_frame->setFocusProxy(nullptr);
+            m_view->hide();
+            m_view->deleteLater();
+            m_view = nullptr;
+        }
+        old->deleteLater();
+    });
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -131,6 +162,8 @@ bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame)
     emit beforeNavigate2(pDisp, url.toString(), 0, QString(), QByteArray(), QString(), cancel);
     if (!cancel && isMainFrame)
         m_readyState = ReadyStateLoading;
+    if (cancel && m_page->holdsNewWindow())
+        dropNewWindowContents();
     return !cancel;
 }
 
@@ -141,10 +174,11 @@ QWebEnginePage *WebEngineBrowser::answerNewWindow()
     emit newWindow2(ppDisp, cancel);
     if (cancel)
         return nullptr;
-    auto *receiver = qobject_cast<QWebEnginePage *>(ppDisp);
+    auto *receiver = qobject_cast<WebEnginePage *>(ppDisp);
     // A page of another profile cannot take the new window's contents.
     if (!receiver || receiver->profile() != m_page->profile())
         return nullptr;
+    receiver->takeNewWindow();
     return receiver;
 }
 

@@ -38,6 +38,8 @@ public:
     void announceFrameComplete(const QString &url);
 
 private:
+    WebEnginePage *createPage();
+    void dropNewWindowContents();
     void showPageInView();
     void onLoadFinished(bool ok);
     void postDocumentComplete(QObject *pDisp, const QString &url);
@@ -46,6 +48,7 @@ private:
     QPointer<QWebEngineView> m_view;
     WebEnginePage *m_page = nullptr;
     int m_readyState = ReadyStateUninitialized;
+    bool m_dropPending = false;
 };
 
 } // namespace browser

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QUrl>
 #include <QWebEnginePage>
 
 namespace browser {
@@ -15,6 +17,13 @@ class WebEnginePage : public QWebEnginePage
 public:
     WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *browser);
 
+    // A navigation this page's document started itself, seen as its request goes out (a server's
+    // redirect never is). Returns false to stop it.
+    bool acceptPageStartedRedirect(const QUrl &url, bool isMainFrame);
+    // The page is about to take the contents of a window another page asked for.
+    void takeNewWindow() { m_holdsNewWindow = true; }
+    bool holdsNewWindow() const { return m_holdsNewWindow; }
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
@@ -23,6 +32,10 @@ protected:
 
 private:
     WebEngineBrowser *m_browser;
+    bool m_mainFrameLoading = false;
+    bool m_holdsNewWindow = false;
+    // Page-started navigations announced before their request went out; the interceptor skips them.
+    QList<QUrl> m_announcedRedirects;
 };
 
 } // namespace browser

@@ -9,6 +9,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/bootstrap.sh"
 build="${XYSC_BUILD_DIR:-$root/build}"
 
+# Processes the tests start: none may outlive them.
+started_processes() {
+    pgrep -x 'Xvfb|xvfb-run|xysc-viewer|QtWebEngineProc|xysc-standin-si|xysc_e2e_tests' | sort || true
+}
+before="$(started_processes)"
+
 (cd "$build" && ctest --output-on-failure --timeout 900 -j 2 "$@")
 
 if [ "${XYSC_SKIP_SANITIZERS:-0}" != 1 ]; then
@@ -16,4 +22,12 @@ if [ "${XYSC_SKIP_SANITIZERS:-0}" != 1 ]; then
     cmake --preset sanitize >/dev/null
     cmake --build --preset sanitize
     ctest --preset sanitize
+fi
+
+sleep 2
+left="$(comm -13 <(echo "$before") <(started_processes))"
+if [ -n "$left" ]; then
+    echo "The tests left processes running:" >&2
+    ps -o pid=,args= -p "$(echo $left | tr ' ' ',')" >&2 || true
+    exit 1
 fi

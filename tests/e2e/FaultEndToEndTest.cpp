@@ -78,7 +78,8 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
     runScript(form->WbBetPage, QStringLiteral("for (var i = 0; i < 200; ++i) window.open('/xysc/history.aspx?popup=' + i); true;"),
               std::chrono::seconds(60));
     EXPECT_TRUE(waitUntil([&] { return routed == 200; }, 30000)) << routed << " of 200 arrived";
-    ASSERT_TRUE(waitUntil([&] { return form->WbBetPage->LocationURL().contains(QStringLiteral("popup=199")); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return form->WbBetPage->LocationURL().contains(QStringLiteral("popup=199")); }, 15000))
+        << form->WbBetPage->LocationURL().toStdString() << " ready " << form->WbBetPage->ReadyState();
     runEventsFor(300);
     EXPECT_EQ(routedElsewhere, 0);
     EXPECT_FALSE(form->WbVideo->LocationURL().contains(QStringLiteral("popup=")));

@@ -68,6 +68,7 @@ void EndToEndTest::SetUp()
     VideoAuthorized = false;
     NewWindowFromBet = 0;
     ViewerHarness::site().log().clear();
+    ViewerHarness::site().forgetServed();
     // Every test starts signed out, with the check's plain answer for visitors.
     ViewerHarness::site().sessions().signOutEveryone();
     ViewerHarness::site().setAnonymousCheckAnswer(standin::AnonymousCheckAnswer::PlainAnswer);

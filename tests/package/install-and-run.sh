@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it with lintian, unpacks it into a scratch root and starts the
-# installed viewer there under a virtual display against the stand-in site.
+# installed viewer there under a virtual display against the stand-in site, with the engine's sandbox
+# on: as an unprivileged user made for the run when this runs as root. Everything it starts is stopped.
 set -euo pipefail
 
 build="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/standin-site.sh"
 scratch="$(mktemp -d)"
 STANDIN_PID=""
+XVFB_PID=""
+VIEWER_PID=""
+RUN_USER=""
 cleanup() {
-    [ -n "$STANDIN_PID" ] && kill "$STANDIN_PID" 2>/dev/null || true
+    [ -z "$VIEWER_PID" ] || kill "$VIEWER_PID" 2>/dev/null || true
+    [ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null || true
+    [ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null || true
+    wait 2>/dev/null || true
+    if [ -n "$RUN_USER" ]; then
+        pkill -KILL -u "$RUN_USER" 2>/dev/null || true
+        userdel "$RUN_USER" 2>/dev/null || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -31,26 +42,52 @@ if [ -e "$root/usr/bin/xysc-standin-site" ]; then
 fi
 
 site_log="$scratch/site.log"
-start_standin_site "$build" "$site_log" --log-requests
-export QTWEBENGINE_DISABLE_SANDBOX=1
-export HOME="$scratch/home"
-unset QT_QPA_PLATFORM
-xvfb-run -a -s "-screen 0 1600x1000x24" timeout 20 "$root/usr/bin/xysc-viewer" >"$scratch/viewer.log" 2>&1 &
-viewer=$!
+# Everyone counts as signed in, so that the installed viewer goes on to the player.
+start_standin_site "$build" "$site_log" --log-requests --everyone-signed-in
+
+# A virtual display of its own, stopped with the test.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 50); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+display=":$(cat "$scratch/display")"
+
+# The engine's sandbox stays on; it cannot run as root, so root runs the viewer as a user of its own.
+run_as=()
+home="$scratch/home"
+mkdir -p "$home"
+if [ "$(id -u)" -eq 0 ]; then
+    RUN_USER="xysc-pkgtest-$$"
+    useradd --system --no-create-home --home-dir "$home" --shell /usr/sbin/nologin "$RUN_USER"
+    chown "$RUN_USER" "$home"
+    chmod 755 "$scratch" "$root"
+    run_as=(runuser -u "$RUN_USER" --)
+fi
+"${run_as[@]}" env -u QT_QPA_PLATFORM -u QTWEBENGINE_DISABLE_SANDBOX HOME="$home" DISPLAY="$display" \
+    QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS" \
+    timeout 30 "$root/usr/bin/xysc-viewer" >"$scratch/viewer.log" 2>&1 &
+VIEWER_PID=$!
+
 seen=""
-for _ in $(seq 150); do
+for _ in $(seq 250); do
     if grep -q "GET http://.*/api/Pacecam_117627_client_2.4.aspx?r=[0-9]*$" "$site_log" \
-        && grep -q "GET http://.*/api/zjbb.aspx?lottype=xysc?r=[0-9]*$" "$site_log"; then
+        && grep -q "GET http://.*/api/zjbb.aspx?lottype=xysc?r=[0-9]*$" "$site_log" \
+        && grep -q "GET http://.*\.swf" "$site_log"; then
         seen=yes
         break
     fi
     sleep 0.1
 done
-kill "$viewer" 2>/dev/null || true
-wait "$viewer" 2>/dev/null || true
 if [ -z "$seen" ]; then
-    echo "the installed viewer did not reach the stand-in site" >&2
+    echo "the installed viewer did not show the player" >&2
     cat "$site_log" "$scratch/viewer.log" >&2
     exit 1
 fi
-echo "the installed viewer checked the sign-in and loaded the broadcast bar"
+if grep -qi "sandbox.*disabled\|no-sandbox" "$scratch/viewer.log"; then
+    echo "the installed viewer ran without its sandbox" >&2
+    cat "$scratch/viewer.log" >&2
+    exit 1
+fi
+echo "the installed viewer checked the sign-in, loaded the broadcast bar and showed the player, sandbox on"

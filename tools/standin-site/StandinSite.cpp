@@ -190,7 +190,7 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
     m_log.add({request.method, target.host, target.pathAndQuery, request.get_header_value("Cache-Control")});
     const std::time_t now = std::time(nullptr);
 
-    if (answerWithFault(target, response))
+    if (answerWithFault(target, response) || answerAsServed(target, response))
         return;
     if (!isKnownHost(target.host)) {
         response.status = 403;
@@ -255,6 +255,31 @@ void StandinSite::answer(const httplib::Request &request, httplib::Response &res
     }
     response.status = 404;
     response.set_content(pages::notFound(target.url()), Html);
+}
+
+void StandinSite::serve(const std::string &address, ServedAnswer answer)
+{
+    const std::lock_guard lock(m_servedMutex);
+    m_served[address] = std::move(answer);
+}
+
+void StandinSite::forgetServed()
+{
+    const std::lock_guard lock(m_servedMutex);
+    m_served.clear();
+}
+
+bool StandinSite::answerAsServed(const Target &target, httplib::Response &response)
+{
+    const std::lock_guard lock(m_servedMutex);
+    const auto served = m_served.find("http://" + target.host + target.path);
+    if (served == m_served.end())
+        return false;
+    response.status = served->second.status;
+    if (!served->second.location.empty())
+        response.set_header("Location", served->second.location);
+    response.set_content(served->second.body, served->second.contentType);
+    return true;
 }
 
 void StandinSite::setFault(SiteFault fault)

@@ -5,7 +5,9 @@
 #include "tools/standin-site/SessionStore.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,6 +44,16 @@ enum class SiteFault {
     ImageCheckAnswer, // the login check answers with a picture
 };
 
+// What a test has the site answer at one address, in place of the site's own page: a page, or a
+// redirect when location is set.
+struct ServedAnswer
+{
+    int status = 200;
+    std::string contentType = "text/html; charset=utf-8";
+    std::string body;
+    std::string location;
+};
+
 // A local stand-in for the lottery website and the video host: one HTTP server on a loopback port
 // that answers for the four hosts of the build by the request's host, as a proxy would be asked.
 class StandinSite
@@ -61,6 +73,10 @@ public:
     void setAnonymousCheckAnswer(AnonymousCheckAnswer answer) { m_anonymousAnswer = answer; }
     void setFault(SiteFault fault);
     SessionStore &sessions() { return m_sessions; }
+    // Answers requests for the address (scheme, host and path; any query) with the answer, until
+    // forgetServed(). For tests of hostile or unusual pages.
+    void serve(const std::string &address, ServedAnswer answer);
+    void forgetServed();
     RequestLog &log() { return m_log; }
 
     // Where a request was sent: host, path and query as the browser named them.
@@ -74,6 +90,7 @@ private:
     // Answers as the fault asks; false when there is none for this request.
     bool answerWithFault(const Target &target, httplib::Response &response);
     bool signedIn(const httplib::Request &request) const;
+    bool answerAsServed(const Target &target, httplib::Response &response);
 
     SiteSettings m_settings;
     std::atomic<bool> m_stopping{false};
@@ -84,6 +101,8 @@ private:
     RequestLineRelay m_relay;
     RequestLog m_log;
     SessionStore m_sessions;
+    std::mutex m_servedMutex;
+    std::map<std::string, ServedAnswer> m_served;
     int m_port = 0;
 };
 

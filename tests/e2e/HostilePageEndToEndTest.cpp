@@ -1,0 +1,241 @@
+#include "tests/e2e/ViewerHarness.h"
+#include "tests/support/Waiting.h"
+
+#include "site/SiteEndpoints.h"
+
+#include <QDesktopServices>
+#include <QTest>
+#include <QWebEngineView>
+
+// Stands in for the desktop's handler of a scheme, and records what it was handed.
+class DesktopHandlerRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList handed;
+
+public slots:
+    void open(const QUrl &url) { handed.append(url.toString()); }
+};
+
+namespace {
+
+// Pages that try to get past the checks every navigation meets, served by the stand-in site.
+class HostilePageEndToEnd : public EndToEndTest
+{
+protected:
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("xyscfoo"));
+        EndToEndTest::TearDown();
+    }
+
+    static void serve(const char *path, const QString &html)
+    {
+        standin::ServedAnswer answer;
+        answer.body = html.toStdString();
+        ViewerHarness::site().serve(tradeAddress(path).toStdString(), answer);
+    }
+    static void serveRedirect(const char *path, const QString &location)
+    {
+        standin::ServedAnswer answer;
+        answer.status = 302;
+        answer.location = location.toStdString();
+        ViewerHarness::site().serve(tradeAddress(path).toStdString(), answer);
+    }
+    int questionsAsked() const
+    {
+        int asked = 0;
+        for (const auto &box : ViewerHarness::messageBoxes())
+            asked += box.icon == QMessageBox::Question;
+        return asked;
+    }
+    int requestsFor(const QString &url) const { return ViewerHarness::site().log().countFor(url.toStdString()); }
+    // Counts the navigations a browser announces whose address contains the text.
+    std::shared_ptr<int> countNavigations(TWebBrowser *browser, const QString &text)
+    {
+        auto count = std::make_shared<int>(0);
+        QObject::connect(browser, &TWebBrowser::beforeNavigate2, form.get(),
+                         [count, text](TWebBrowser *, QObject *, const QString &url, int, const QString &,
+                                       const QByteArray &, const QString &, bool &) { *count += url.contains(text); });
+        return count;
+    }
+    void showTheBar()
+    {
+        showForm();
+        ASSERT_TRUE(waitUntil([&] { return form->wbBobao->ReadyState() == 4; }));
+    }
+};
+
+struct RoadCase
+{
+    const char *name;
+    QString html;          // the page the betting browser is sent to (empty: a server's redirect)
+    int eventsForTarget;   // navigations announced for the page it ends on
+};
+
+TEST_F(HostilePageEndToEnd, OnlyAServersRedirectContinuesANavigationWithoutAnEvent)
+{
+    showForm();
+    const QString landing = tradeAddress("/xysc/history.aspx?road=");
+    const RoadCase roads[] = {
+        {"server redirect", QString(), 0},
+        {"meta refresh", QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">"), 1},
+        {"script during the load", QStringLiteral("<script>location.replace('%1');</script>"), 1},
+        {"script after the load", QStringLiteral("<script>onload = function () { setTimeout(function () { "
+                                                 "location.href = '%1'; }, 50); };</script>"), 1},
+    };
+    for (const RoadCase &road : roads) {
+        SCOPED_TRACE(road.name);
+        const QString target = landing + QString::fromLatin1(road.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        if (road.html.isEmpty())
+            serveRedirect("/hostile/road.html", target);
+        else
+            serve("/hostile/road.html", road.html.arg(target));
+        auto events = countNavigations(form->WbBetPage, target);
+        form->pnlLoadXysc->setVisible(false);
+        form->WbBetPage->Navigate(tradeAddress("/hostile/road.html"));
+        ASSERT_TRUE(waitForPage(form->WbBetPage, target));
+        runEventsFor(200);
+        EXPECT_EQ(*events, road.eventsForTarget);
+        EXPECT_EQ(requestsFor(target), 1);
+    }
+}
+
+TEST_F(HostilePageEndToEnd, MetaRefreshToThePaymentPageAsksTheQuestionAndGoesOn)
+{
+    showForm();
+    serve("/hostile/to-pay.html", QStringLiteral("<meta http-equiv=\"refresh\" content=\"0;url=%1\">").arg(site::PaymentPageUrl()));
+    form->WbBetPage->Navigate(tradeAddress("/hostile/to-pay.html"));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::PaymentPageUrl()));
+    EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }, 3000));
+}
+
+TEST_F(HostilePageEndToEnd, MetaRefreshInsideTheHiddenBrowserLoadsNothingThereAndIsRouted)
+{
+    showTheBar();
+    const QString routed = tradeAddress("/xysc/history.aspx?from=refresh");
+    runScript(form->wbBobao, QStringLiteral("var w = window.open(''); w.document.write('<meta http-equiv=\"refresh\" "
+                                            "content=\"0;url=%1\">'); w.document.close(); true;")
+                                 .arg(routed));
+    ASSERT_TRUE(waitForPage(form->WbVideo, routed));
+    runEventsFor(500);
+    EXPECT_EQ(requestsFor(routed), 1) << "only the browser it was sent on to loads it";
+    EXPECT_NE(form->wbTmp->LocationURL(), routed);
+}
+
+TEST_F(HostilePageEndToEnd, HiddenBrowserKeepsNoFootholdForThePageThatOpenedIt)
+{
+    showTheBar();
+    const QString first = tradeAddress("/xysc/history.aspx?from=first");
+    const QString later = tradeAddress("/xysc/history.aspx?from=foothold");
+    runScript(form->wbBobao, QStringLiteral("window.kept = window.open('%1'); true;").arg(first));
+    ASSERT_TRUE(waitForPage(form->WbVideo, first));
+    runEventsFor(500);
+
+    const QString tried = runScript(form->wbBobao, QStringLiteral(R"JS(
+        (function () {
+            try {
+                if (window.kept.closed)
+                    return 'closed';
+                var d = window.kept.document;
+                d.body.innerHTML = '<a id="x" href="%1">x</a>';
+                d.getElementById('x').click();
+                return 'clicked';
+            } catch (e) {
+                return 'refused';
+            }
+        })())JS").arg(later)).toString();
+    runEventsFor(1500);
+    EXPECT_NE(tried, QStringLiteral("clicked"));
+    EXPECT_EQ(requestsFor(later), 0);
+    EXPECT_FALSE(form->WbVideo->LocationURL().contains(QStringLiteral("foothold")));
+}
+
+TEST_F(HostilePageEndToEnd, NoPageHandsACustomSchemeToTheDesktop)
+{
+    DesktopHandlerRecorder recorder;
+    const QStringList &handed = recorder.handed;
+    QDesktopServices::setUrlHandler(QStringLiteral("xyscfoo"), &recorder, "open");
+
+    showForm();
+    clickTab(1);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+    serveRedirect("/hostile/to-scheme", QStringLiteral("xyscfoo://redirected"));
+    serve("/hostile/scheme-link.html", QStringLiteral("<body style=\"margin:0\"><a id=\"custom\" href=\"xyscfoo://clicked\" "
+                                                      "style=\"display:block;width:100%;height:300px\">open</a></body>"));
+    form->WbBetPage->Navigate(tradeAddress("/hostile/scheme-link.html"));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/hostile/scheme-link.html")));
+    runEventsFor(300);
+    // A real click: a user's gesture is what the engine would otherwise let through.
+    auto *view = form->WbBetPage->findChild<QWebEngineView *>();
+    ASSERT_TRUE(view && view->focusProxy());
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
+    runEventsFor(500);
+    form->WbBetPage->Navigate(tradeAddress("/hostile/to-scheme"));
+    runEventsFor(1500);
+    EXPECT_TRUE(handed.isEmpty()) << handed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ViewerHarness::openedInSystemBrowser().empty());
+}
+
+TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
+{
+    standin::ServedAnswer movie;
+    movie.body = QStringLiteral(R"(<body style="background:#205020"><script>
+        var guesses = [window.name, 'xysc-flash-standin', ''];
+        setInterval(function () {
+            guesses.forEach(function (secret) {
+                console.log('xysc-frame-complete:' + secret + ':%1?forged');
+            });
+        }, 100);
+        </script></body>)")
+                     .arg(site::VideoPageUrl())
+                     .toStdString();
+    ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
+    int forged = 0;
+    QObject::connect(form->WbVideo, &TWebBrowser::documentComplete, form.get(),
+                     [&](TWebBrowser *, QObject *, const QString &url) { forged += url.contains(QStringLiteral("forged")); });
+
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    signIn(form->WbBetPage);
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(site::PlayerMovieUrl()) > 0; }));
+    runEventsFor(1500);
+    EXPECT_EQ(forged, 0);
+    EXPECT_FALSE(form->pnlBreakReload->isHidden()) << "the player should be running";
+}
+
+TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAtATime)
+{
+    int open = 0;
+    int mostOpen = 0;
+    int asked = 0;
+    platform::MessageBoxes::setResponder([&](const platform::MessageBoxRequest &request) {
+        if (request.icon != QMessageBox::Question)
+            return QMessageBox::Ok;
+        ++asked;
+        mostOpen = std::max(mostOpen, ++open);
+        // The user takes a while to answer; the box's own loop goes on meanwhile.
+        runEventsFor(1500);
+        --open;
+        return QMessageBox::No;
+    });
+    showForm();
+    serve("/hostile/pay-loop.html", QStringLiteral("<iframe id=\"f\"></iframe><script>var n = 0;"
+                                                   "var t = setInterval(function () {"
+                                                   "  document.getElementById('f').src = '%1?n=' + n;"
+                                                   "  if (++n === 10) clearInterval(t); }, 100);</script>")
+                                        .arg(site::PaymentPageUrl()));
+    form->WbBetPage->Navigate(tradeAddress("/hostile/pay-loop.html"));
+    ASSERT_TRUE(waitUntil([&] { return asked > 0; }));
+    runEventsFor(2500);
+    EXPECT_EQ(mostOpen, 1);
+    EXPECT_LT(asked, 10);
+    EXPECT_GE(requestsStartingWith(site::PaymentPageUrl()), 5) << "the frame's navigations are not cancelled";
+}
+
+} // namespace
+
+#include "HostilePageEndToEndTest.moc"
