@@ -11,7 +11,9 @@ build="${XYSC_BUILD_DIR:-$root/build}"
 
 # Processes the tests start: none may outlive them.
 started_processes() {
-    pgrep -x 'Xvfb|xvfb-run|xysc-viewer|QtWebEngineProc|xysc-standin-si|xysc_e2e_tests' | sort || true
+    for name in Xvfb xvfb-run xysc-viewer QtWebEngineProc xysc-standin-si xysc_e2e_tests; do
+        pgrep -x "$name" || true
+    done | sort
 }
 before="$(started_processes)"
 

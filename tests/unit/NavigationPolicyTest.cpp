@@ -179,6 +179,20 @@ TEST_F(NavigationPolicyTest, BettingBoxIsUpBeforeThePaymentQuestion)
     EXPECT_TRUE(boxShownWhenAsked);
 }
 
+TEST_F(NavigationPolicyTest, OneQuestionAtATimeWhateverThePageAsks)
+{
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(engine(form->WbBetPage)->raiseBeforeNavigate2(site::PaymentPageUrl())) << "never cancelled";
+    EXPECT_FALSE(engine(form->WbVideo)->raiseBeforeNavigate2(site::PaymentPageUrl()));
+    settle();
+    EXPECT_EQ(messageBoxes.size(), 1u);
+
+    // Once it has been answered, the next one asks again.
+    engine(form->WbVideo)->raiseBeforeNavigate2(site::PaymentPageUrl());
+    settle();
+    EXPECT_EQ(messageBoxes.size(), 2u);
+}
+
 TEST_F(NavigationPolicyTest, PopUpToThePaymentPageAsksOnceInTheBrowserItIsSentTo)
 {
     engine(form->WbBetPage)->onNavigate = [&](const QString &url) { engine(form->WbBetPage)->raiseBeforeNavigate2(url); };
