@@ -1,5 +1,7 @@
 #include "platform/PageControl.h"
 
+#include "platform/PageAreaStyle.h"
+
 #include <QKeyEvent>
 #include <QTabBar>
 
@@ -41,11 +43,8 @@ protected:
         QTabBar::keyPressEvent(event);
     }
 #if QT_CONFIG(wheelevent)
-    void wheelEvent(QWheelEvent *event) override
-    {
-        UserInputScope scope(m_control);
-        QTabBar::wheelEvent(event);
-    }
+    // A Windows tab control does not change tabs with the wheel.
+    void wheelEvent(QWheelEvent *event) override { event->accept(); }
 #endif
 
 private:
@@ -53,10 +52,22 @@ private:
 };
 } // namespace
 
+namespace {
+// The tab row above the pages and the border around them, as a Windows tab control has them at the
+// layout's font: at the designed size the pages are 1008 x 628.
+constexpr QMargins WindowsPageMargins(4, 26, 4, 4);
+} // namespace
+
 PageControl::PageControl(QWidget *parent)
-    : QTabWidget(parent)
+    : QTabWidget(parent), m_pageAreaStyle(new PageAreaStyle(WindowsPageMargins))
 {
-    setTabBar(new UserTabBar(this));
+    m_pageAreaStyle->setParent(this);
+    setStyle(m_pageAreaStyle);
+    auto *bar = new UserTabBar(this);
+    // A click on a tab gives the tab row the focus, as it does on Windows; Qt's takes it by Tab only.
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->setStyle(m_pageAreaStyle);
+    setTabBar(bar);
     connect(this, &QTabWidget::currentChanged, this, &PageControl::onCurrentChanged);
 }
 

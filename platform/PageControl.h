@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// A tab widget that tells a change of tab made by the user (mouse, keyboard or wheel) apart from one
-// made by the program. Only the user's changes raise changedByUser().
+// A tab widget that behaves as a Windows tab control: a change of tab made by the user (mouse or
+// keyboard) is told apart from one made by the program, and only the user's raise changedByUser();
+// a click gives the tab row the focus; the wheel changes nothing; the pages keep their designed size.
 class PageControl : public QTabWidget
 {
     Q_OBJECT
@@ -32,6 +33,7 @@ private:
     void onCurrentChanged();
 
     int m_userInputDepth = 0;
+    QStyle *m_pageAreaStyle;
 };
 
 } // namespace platform

@@ -24,7 +24,7 @@ struct Pages
     platform::PageControl control;
 };
 
-TEST(PageControl, MouseKeyboardAndWheelChangesAreTheUsers)
+TEST(PageControl, MouseAndKeyboardChangesAreTheUsers)
 {
     Pages pages;
     QSignalSpy changes(&pages.control, &platform::PageControl::changedByUser);
