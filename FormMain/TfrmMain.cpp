@@ -33,6 +33,8 @@ TfrmMain::TfrmMain(QWidget *parent)
 
     createComponents();
     bindEvents();
+    // The first control of the layout's tab order has the focus when the window first shows.
+    PgeMain->setFocus();
 }
 
 TfrmMain::~TfrmMain()

@@ -27,6 +27,8 @@ WebEngineBrowser::WebEngineBrowser()
     m_frame->setPalette(blank);
     auto *layout = new QVBoxLayout(m_frame);
     layout->setContentsMargins(0, 0, 0, 0);
+    // A tab stop of the window's, as the browser control is; once the page shows, its view takes the focus.
+    m_frame->setFocusPolicy(Qt::StrongFocus);
 
     m_page = createPage();
 }
@@ -101,9 +103,31 @@ void WebEngineBrowser::showPageInView()
     if (m_view || !m_frame)
         return;
     m_view = new QWebEngineView(m_frame);
+    // The view hands the focus on to the widget that takes the page's input.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->installEventFilter(this);
     m_view->setPage(m_page);
     m_frame->layout()->addWidget(m_view);
+    keepViewInTabOrder();
+}
+
+// A widget made now joins the end of the window's focus chain, and so does the widget the view makes
+// later for the page's input (a compound widget moves itself in front of its first child). Tab must
+// reach the page where the browser stands in the layout's tab order: right behind the frame.
+void WebEngineBrowser::keepViewInTabOrder()
+{
+    if (!m_view || !m_frame)
+        return;
+    m_frame->setFocusProxy(nullptr);
+    QWidget::setTabOrder(m_frame, m_view);
     m_frame->setFocusProxy(m_view);
+}
+
+bool WebEngineBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::ChildAdded)
+        QTimer::singleShot(0, this, &WebEngineBrowser::keepViewInTabOrder);
+    return BrowserEngine::eventFilter(watched, event);
 }
 
 void WebEngineBrowser::navigate(const QString &url)

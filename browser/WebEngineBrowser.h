@@ -37,10 +37,14 @@ public:
     QWebEnginePage *answerNewWindow();
     void announceFrameComplete(const QString &url);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     WebEnginePage *createPage();
     void dropNewWindowContents();
     void showPageInView();
+    void keepViewInTabOrder();
     void onLoadFinished(bool ok);
     void postDocumentComplete(QObject *pDisp, const QString &url);
 

@@ -126,7 +126,7 @@ TEST_F(WindowFidelityEndToEnd, TabAndShiftTabFollowTheLayoutBrowsersIncluded)
     // Pages take Tab for their own links too, so a browser may hold the focus for a few presses.
     auto walk = [&](Qt::KeyboardModifiers modifiers) {
         QStringList order{focusedControl()};
-        for (int i = 0; i < 20 && order.size() < 5; ++i) {
+        for (int i = 0; i < 20 && order.size() < 6; ++i) {
             press(Qt::Key_Tab, modifiers);
             runEventsFor(50);
             if (focusedControl() != order.last())
@@ -135,11 +135,12 @@ TEST_F(WindowFidelityEndToEnd, TabAndShiftTabFollowTheLayoutBrowsersIncluded)
         return order;
     };
     const QStringList forwards = walk({});
+    // The controls shown: the hidden browser, out of sight, is a tab stop as laid out.
     EXPECT_EQ(forwards, (QStringList{QStringLiteral("PgeMain"), QStringLiteral("WbVideo"), QStringLiteral("btn1"),
-                                     QStringLiteral("wbBobao"), QStringLiteral("PgeMain")}));
+                                     QStringLiteral("wbTmp"), QStringLiteral("wbBobao"), QStringLiteral("PgeMain")}));
     const QStringList backwards = walk(Qt::ShiftModifier);
-    EXPECT_EQ(backwards, (QStringList{QStringLiteral("PgeMain"), QStringLiteral("wbBobao"), QStringLiteral("btn1"),
-                                      QStringLiteral("WbVideo"), QStringLiteral("PgeMain")}));
+    EXPECT_EQ(backwards, (QStringList{QStringLiteral("PgeMain"), QStringLiteral("wbBobao"), QStringLiteral("wbTmp"),
+                                      QStringLiteral("btn1"), QStringLiteral("WbVideo"), QStringLiteral("PgeMain")}));
 }
 
 } // namespace
