@@ -46,6 +46,9 @@ TfrmMain::~TfrmMain()
 void TfrmMain::createComponents()
 {
     ApplicationEvents1 = new platform::ApplicationEvents(this);
+    // The right-click filter looks at these alone.
+    ApplicationEvents1->watch({platform::RightButtonDownMessage, platform::RightButtonUpMessage,
+                               platform::ContextMenuMessage});
 
     tmrBobao = new QTimer(this);
     tmrBobao->setObjectName(QStringLiteral("tmrBobao"));

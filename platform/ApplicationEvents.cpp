@@ -51,9 +51,19 @@ WindowMessage ApplicationEvents::messageFor(const QEvent *event)
     }
 }
 
+void ApplicationEvents::watch(std::initializer_list<WindowMessage> messages)
+{
+    m_watched.reset();
+    for (const WindowMessage message : messages)
+        m_watched.set(message);
+}
+
 bool ApplicationEvents::eventFilter(QObject *watched, QEvent *event)
 {
-    Message msg{watched, messageFor(event)};
+    const WindowMessage code = messageFor(event);
+    if (code == NoMessage || !m_watched.test(code))
+        return false;
+    Message msg{watched, code};
     bool handled = false;
     emit message(msg, handled);
     return handled;

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <bitset>
+#include <initializer_list>
+
 namespace platform {
 
 // The codes an event is known by to the application-wide filter: the window-system message each
@@ -19,6 +22,7 @@ enum WindowMessage : unsigned {
     RightButtonDoubleClickMessage = 0x0206, // WM_RBUTTONDBLCLK
     MouseWheelMessage = 0x020A,        // WM_MOUSEWHEEL
     ContextMenuMessage = 0x007B,       // WM_CONTEXTMENU: a menu asked for with the mouse
+    MaxWatchedMessage = MouseWheelMessage,
 };
 
 // One event on its way to its receiver, as the filter sees it.
@@ -39,12 +43,17 @@ public:
     ~ApplicationEvents() override;
 
     static WindowMessage messageFor(const QEvent *event);
+    // The messages the handler of message() looks at; every other event passes at once.
+    void watch(std::initializer_list<WindowMessage> messages);
 
 signals:
     void message(platform::Message &msg, bool &handled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::bitset<MaxWatchedMessage + 1> m_watched;
 };
 
 } // namespace platform
