@@ -3,6 +3,7 @@
 #include "browser/EngineSecret.h"
 #include "browser/FlashStandinScript.h"
 #include "browser/IsolatedWorldScript.h"
+#include "browser/PageScriptSource.h"
 
 #include <QWebEngineScript>
 
@@ -18,20 +19,9 @@ const QString &reportPrefix()
 
 QWebEngineScript FrameCompletionScript::script()
 {
-    return isolatedWorldScript(QStringLiteral("xysc-frame-completion"), QStringLiteral(R"JS(
-(function () {
-    // The page itself, and the nested pages that stand in for a plug-in, are not reported here.
-    if (window.top === window || window.name === '%2')
-        return;
-    var host = null;
-    try { host = window.frameElement; } catch (e) {}
-    if (host && (host.tagName === 'EMBED' || host.tagName === 'OBJECT'))
-        return;
-    window.addEventListener('load', function () {
-        console.log('%1' + location.href);
-    });
-})();
-)JS").arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName)), true);
+    const QString source =
+        pageScriptSource("frame-completion.js").arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName));
+    return isolatedWorldScript(QStringLiteral("xysc-frame-completion"), source, true);
 }
 
 QString FrameCompletionScript::completedFrameUrl(const QString &consoleMessage)

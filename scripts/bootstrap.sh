@@ -15,6 +15,9 @@ packages=(
     lintian desktop-file-utils appstream dpkg-dev file
 )
 
+# Node.js checks the syntax of the page scripts; any recent one will do.
+command -v node >/dev/null || packages+=(nodejs)
+
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
