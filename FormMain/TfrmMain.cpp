@@ -110,26 +110,35 @@ void TfrmMain::bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), 
     });
 }
 
+// For the browser events whose handler's answer the engine waits for.
+template<typename... Args>
+std::function<void(Args...)> TfrmMain::answerAtOnce(void (TfrmMain::*handler)(Args...))
+{
+    return [this, handler](Args... args) {
+        platform::dispatchHandler([&] { (this->*handler)(std::forward<Args>(args)...); });
+    };
+}
+
 // Which event of which control runs which handler. The engine needs its navigation checks and
 // new-window requests answered before it goes on, and the filter decides each event as it comes.
 void TfrmMain::bindEvents()
 {
     bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
     bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
-    bindEventAtOnce(WbVideo, &TWebBrowser::beforeNavigate2, &TfrmMain::WbVideoBeforeNavigate2);
-    bindEventAtOnce(WbVideo, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
+    WbVideo->OnBeforeNavigate2 = answerAtOnce(&TfrmMain::WbVideoBeforeNavigate2);
+    WbVideo->OnNewWindow2 = answerAtOnce(&TfrmMain::WbVideoNewWindow2);
     bindEvent(WbVideo, &TWebBrowser::documentComplete, &TfrmMain::WbVideoDocumentComplete);
     bindEvent(btnLoadVideo, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btn1, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
-    bindEventAtOnce(wbTmp, &TWebBrowser::beforeNavigate2, &TfrmMain::wbTmpBeforeNavigate2);
+    wbTmp->OnBeforeNavigate2 = answerAtOnce(&TfrmMain::wbTmpBeforeNavigate2);
     bindEvent(btn3, &QPushButton::clicked, &TfrmMain::btnLoadVideoClick);
     bindEvent(btnRedirecBet, &QPushButton::clicked, &TfrmMain::btnRedirecBetClick);
-    bindEventAtOnce(WbBetPage, &TWebBrowser::beforeNavigate2, &TfrmMain::WbBetPageBeforeNavigate2);
-    bindEventAtOnce(WbBetPage, &TWebBrowser::newWindow2, &TfrmMain::WbBetPageNewWindow2);
+    WbBetPage->OnBeforeNavigate2 = answerAtOnce(&TfrmMain::WbBetPageBeforeNavigate2);
+    WbBetPage->OnNewWindow2 = answerAtOnce(&TfrmMain::WbBetPageNewWindow2);
     bindEvent(WbBetPage, &TWebBrowser::documentComplete, &TfrmMain::WbBetPageDocumentComplete);
     bindEvent(btnRefresh, &QPushButton::clicked, &TfrmMain::btnRefreshClick);
     bindEvent(btnReload, &QPushButton::clicked, &TfrmMain::btnReloadClick);
-    bindEventAtOnce(wbBobao, &TWebBrowser::newWindow2, &TfrmMain::WbVideoNewWindow2);
+    wbBobao->OnNewWindow2 = answerAtOnce(&TfrmMain::WbVideoNewWindow2);
     bindEventAtOnce(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
     // The poll only reads the betting browser's state; it goes on while a handler waits on a page.

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class QTimer;
 
 // The viewer's one window: the live-video tab, the betting tab and the broadcast bar, created from
@@ -80,4 +82,6 @@ private:
     void bindEventAtOnce(Control *control, Signal signal, void (TfrmMain::*handler)(QObject *));
     template<typename Sender, typename... Args>
     void bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...));
+    template<typename... Args>
+    std::function<void(Args...)> answerAtOnce(void (TfrmMain::*handler)(Args...));
 };

@@ -20,6 +20,37 @@ enum ReadyState {
     ReadyStateComplete = 4,
 };
 
+// A navigation about to start; the answer may cancel it.
+struct NavigationRequest
+{
+    // The page or frame; handlers do not look at it.
+    QObject *pDisp = nullptr;
+    QString url;
+    int flags = 0;
+    QString targetFrameName;
+    QByteArray postData;
+    QString headers;
+    bool cancel = false;
+};
+
+// A page asks for a new window; the answer names the object that takes it, or cancels.
+struct NewWindowRequest
+{
+    QObject *ppDisp = nullptr;
+    bool cancel = false;
+};
+
+// What the engine asks of the control above it, which must answer before the engine goes on.
+class BrowserEngineClient
+{
+public:
+    virtual void answerBeforeNavigate2(NavigationRequest &request) = 0;
+    virtual void answerNewWindow2(NewWindowRequest &request) = 0;
+
+protected:
+    ~BrowserEngineClient() = default;
+};
+
 // The engine under one browser control. The real one runs Qt WebEngine; unit tests use a scripted one.
 class BrowserEngine : public QObject
 {
@@ -47,12 +78,31 @@ public:
     virtual QCoro::Task<QString> readMember(QStringList path, QString member) = 0;
     virtual QCoro::Task<> writeMember(QStringList path, QString member, QString value) = 0;
 
+    // The control that answers the engine's questions; without one, every navigation goes on and no
+    // new window is taken.
+    void setClient(BrowserEngineClient *client) { m_client = client; }
+
 signals:
     // pDisp identifies the page or frame; handlers do not look at it.
-    void beforeNavigate2(QObject *pDisp, const QString &url, int flags, const QString &targetFrameName,
-                         const QByteArray &postData, const QString &headers, bool &cancel);
-    void newWindow2(QObject *&ppDisp, bool &cancel);
     void documentComplete(QObject *pDisp, const QString &url);
+
+protected:
+    // Asks the control; returns the answer.
+    NavigationRequest askBeforeNavigate2(NavigationRequest request) const
+    {
+        if (m_client)
+            m_client->answerBeforeNavigate2(request);
+        return request;
+    }
+    NewWindowRequest askNewWindow2(NewWindowRequest request) const
+    {
+        if (m_client)
+            m_client->answerNewWindow2(request);
+        return request;
+    }
+
+private:
+    BrowserEngineClient *m_client = nullptr;
 };
 
 } // namespace browser

@@ -19,19 +19,30 @@ TWebBrowser::TWebBrowser(QWidget *parent)
         QWidget::setTabOrder(this, m_engine->view());
     setFocusProxy(m_engine->view());
 
-    using browser::BrowserEngine;
-    connect(m_engine.get(), &BrowserEngine::beforeNavigate2, this,
-            [this](QObject *pDisp, const QString &url, int flags, const QString &targetFrameName,
-                   const QByteArray &postData, const QString &headers, bool &cancel) {
-                emit beforeNavigate2(this, pDisp, url, flags, targetFrameName, postData, headers, cancel);
-            });
-    connect(m_engine.get(), &BrowserEngine::newWindow2, this,
-            [this](QObject *&ppDisp, bool &cancel) { emit newWindow2(this, ppDisp, cancel); });
-    connect(m_engine.get(), &BrowserEngine::documentComplete, this,
+    m_engine->setClient(this);
+    connect(m_engine.get(), &browser::BrowserEngine::documentComplete, this,
             [this](QObject *pDisp, const QString &url) { emit documentComplete(this, pDisp, url); });
 }
 
-TWebBrowser::~TWebBrowser() = default;
+void TWebBrowser::answerBeforeNavigate2(browser::NavigationRequest &request)
+{
+    if (OnBeforeNavigate2) {
+        OnBeforeNavigate2(this, request.pDisp, request.url, request.flags, request.targetFrameName, request.postData,
+                          request.headers, request.cancel);
+    }
+    emit beforeNavigate2Answered(this, request.pDisp, request.url, request.cancel);
+}
+
+void TWebBrowser::answerNewWindow2(browser::NewWindowRequest &request)
+{
+    if (OnNewWindow2)
+        OnNewWindow2(this, request.ppDisp, request.cancel);
+}
+
+TWebBrowser::~TWebBrowser()
+{
+    m_engine->setClient(nullptr);
+}
 
 void TWebBrowser::Navigate(const QString &url)
 {

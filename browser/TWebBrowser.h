@@ -1,24 +1,27 @@
 #pragma once
 
+#include "browser/BrowserEngine.h"
 #include "browser/DomObject.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
-
-namespace browser {
-class BrowserEngine;
-}
 
 // A web browser control as the window uses it: navigation, what it reports, late-bound access to its
 // document, and its events with their arguments in a fixed order.
-class TWebBrowser : public QWidget
+class TWebBrowser : public QWidget, private browser::BrowserEngineClient
 {
     Q_OBJECT
 
 public:
+    using BeforeNavigate2Handler =
+        std::function<void(TWebBrowser *Sender, QObject *pDisp, const QString &URL, int Flags, const QString &TargetFrameName,
+                           const QByteArray &PostData, const QString &Headers, bool &Cancel)>;
+    using NewWindow2Handler = std::function<void(TWebBrowser *Sender, QObject *&ppDisp, bool &Cancel)>;
+
     explicit TWebBrowser(QWidget *parent = nullptr);
     ~TWebBrowser() override;
 
@@ -38,13 +41,19 @@ public:
     // The widget that holds the browser's pages.
     QWidget *view() const;
 
+    // The two events the engine needs answered before it goes on hold one handler each, which answers
+    // through its in/out arguments, as the control's own event properties do.
+    BeforeNavigate2Handler OnBeforeNavigate2;
+    NewWindow2Handler OnNewWindow2;
+
 signals:
-    void beforeNavigate2(TWebBrowser *Sender, QObject *pDisp, const QString &URL, int Flags,
-                         const QString &TargetFrameName, const QByteArray &PostData, const QString &Headers,
-                         bool &Cancel);
-    void newWindow2(TWebBrowser *Sender, QObject *&ppDisp, bool &Cancel);
+    // Raised once a navigation's BeforeNavigate2 has been answered, for those who only watch.
+    void beforeNavigate2Answered(TWebBrowser *Sender, QObject *pDisp, const QString &URL, bool Cancel);
     void documentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
 
 private:
+    void answerBeforeNavigate2(browser::NavigationRequest &request) override;
+    void answerNewWindow2(browser::NewWindowRequest &request) override;
+
     std::unique_ptr<browser::BrowserEngine> m_engine;
 };

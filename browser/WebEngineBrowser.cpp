@@ -181,9 +181,10 @@ QWebEnginePage *WebEngineBrowser::page() const
 
 bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame)
 {
-    bool cancel = false;
-    QObject *pDisp = isMainFrame ? static_cast<QObject *>(m_page) : nullptr;
-    emit beforeNavigate2(pDisp, url.toString(), 0, QString(), QByteArray(), QString(), cancel);
+    NavigationRequest request;
+    request.pDisp = isMainFrame ? static_cast<QObject *>(m_page) : nullptr;
+    request.url = url.toString();
+    const bool cancel = askBeforeNavigate2(request).cancel;
     if (!cancel && isMainFrame)
         m_readyState = ReadyStateLoading;
     if (cancel && m_page->holdsNewWindow())
@@ -193,12 +194,10 @@ bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame)
 
 QWebEnginePage *WebEngineBrowser::answerNewWindow()
 {
-    QObject *ppDisp = nullptr;
-    bool cancel = false;
-    emit newWindow2(ppDisp, cancel);
-    if (cancel)
+    const NewWindowRequest answer = askNewWindow2({});
+    if (answer.cancel)
         return nullptr;
-    auto *receiver = qobject_cast<WebEnginePage *>(ppDisp);
+    auto *receiver = qobject_cast<WebEnginePage *>(answer.ppDisp);
     // A page of another profile cannot take the new window's contents.
     if (!receiver || receiver->profile() != m_page->profile())
         return nullptr;

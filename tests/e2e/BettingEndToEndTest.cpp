@@ -36,9 +36,8 @@ TEST_F(BettingEndToEnd, LinkAwayShowsTheBoxThenTheBackButtonWhichBringsTheHomeBa
     openBettingHome();
     bool boxShownOnNavigation = false;
     // Connected after the window's own handler, so it sees what the handler did.
-    QObject::connect(form->WbBetPage, &TWebBrowser::beforeNavigate2, form.get(),
-                     [&](TWebBrowser *, QObject *pDisp, const QString &, int, const QString &, const QByteArray &,
-                         const QString &, bool &) {
+    QObject::connect(form->WbBetPage, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                     [&](TWebBrowser *, QObject *pDisp, const QString &, bool) {
                          if (pDisp)
                              boxShownOnNavigation = bettingBoxShown();
                      });

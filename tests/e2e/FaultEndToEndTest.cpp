@@ -63,9 +63,8 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
 
     int routed = 0;
     int routedElsewhere = 0;
-    QObject::connect(form->wbTmp, &TWebBrowser::beforeNavigate2, form.get(),
-                     [&](TWebBrowser *, QObject *, const QString &url, int, const QString &, const QByteArray &,
-                         const QString &, bool &cancel) {
+    QObject::connect(form->wbTmp, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                     [&](TWebBrowser *, QObject *, const QString &url, bool cancel) {
                          if (!url.contains(QStringLiteral("popup=")))
                              return;
                          ++routed;

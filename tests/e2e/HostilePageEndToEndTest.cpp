@@ -56,9 +56,8 @@ protected:
     std::shared_ptr<int> countNavigations(TWebBrowser *browser, const QString &text)
     {
         auto count = std::make_shared<int>(0);
-        QObject::connect(browser, &TWebBrowser::beforeNavigate2, form.get(),
-                         [count, text](TWebBrowser *, QObject *, const QString &url, int, const QString &,
-                                       const QByteArray &, const QString &, bool &) { *count += url.contains(text); });
+        QObject::connect(browser, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                         [count, text](TWebBrowser *, QObject *, const QString &url, bool) { *count += url.contains(text); });
         return count;
     }
     void showTheBar()

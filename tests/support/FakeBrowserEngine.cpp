@@ -123,19 +123,22 @@ QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, Q
 
 bool FakeBrowserEngine::raiseBeforeNavigate2(const QString &url, QObject *pDisp)
 {
-    bool cancel = false;
-    emit beforeNavigate2(pDisp, url, 0, QString(), QByteArray("posted=1"), QStringLiteral("X-Extra: 1"), cancel);
-    return cancel;
+    browser::NavigationRequest request;
+    request.pDisp = pDisp;
+    request.url = url;
+    request.postData = QByteArray("posted=1");
+    request.headers = QStringLiteral("X-Extra: 1");
+    return askBeforeNavigate2(request).cancel;
 }
 
 QObject *FakeBrowserEngine::raiseNewWindow2(bool *cancelInOut)
 {
-    QObject *ppDisp = nullptr;
-    bool cancel = cancelInOut ? *cancelInOut : false;
-    emit newWindow2(ppDisp, cancel);
+    browser::NewWindowRequest request;
+    request.cancel = cancelInOut ? *cancelInOut : false;
+    const browser::NewWindowRequest answer = askNewWindow2(request);
     if (cancelInOut)
-        *cancelInOut = cancel;
-    return ppDisp;
+        *cancelInOut = answer.cancel;
+    return answer.ppDisp;
 }
 
 void FakeBrowserEngine::raiseDocumentComplete(const QString &url, QObject *pDisp)
