@@ -17,7 +17,8 @@ namespace {
 TfrmMain &window()
 {
     static std::unique_ptr<TfrmMain> instance = [] {
-        FakeBrowserEngine::installForNewBrowsers();
+        static platform::SeamScope seams;
+        FakeBrowserEngine::installIn(seams.seams());
         auto created = std::make_unique<TfrmMain>();
         created->tmrBetPage->stop();
         created->tmrBobao->stop();

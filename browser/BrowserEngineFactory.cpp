@@ -1,21 +1,15 @@
 #include "browser/BrowserEngineFactory.h"
 
 #include "browser/WebEngineBrowser.h"
-
-#include <utility>
+#include "platform/Seams.h"
 
 namespace browser {
 
 std::unique_ptr<BrowserEngine> BrowserEngineFactory::create()
 {
-    if (s_creator)
-        return s_creator();
+    if (const auto &create = platform::Seams::current().browserEngine)
+        return create();
     return std::make_unique<WebEngineBrowser>();
-}
-
-void BrowserEngineFactory::setCreator(Creator newCreator)
-{
-    s_creator = std::move(newCreator);
 }
 
 } // namespace browser

@@ -1,22 +1,16 @@
 #include "browser/UrlCache.h"
 
 #include "browser/BrowserProfile.h"
-
-#include <utility>
+#include "platform/Seams.h"
 
 namespace browser {
 
 void UrlCache::removeEntry(const QString &url)
 {
-    if (s_remover)
-        s_remover(url);
+    if (const auto &remove = platform::Seams::current().cacheRemoval)
+        remove(url);
     else
         BrowserProfile::removeCacheEntry(url);
-}
-
-void UrlCache::setRemover(Remover newRemover)
-{
-    s_remover = std::move(newRemover);
 }
 
 } // namespace browser

@@ -1,23 +1,20 @@
 #pragma once
 
-#include <QDateTime>
+#include "platform/Seams.h"
 
-#include <functional>
-#include <utility>
+#include <QDateTime>
 
 namespace platform {
 
-// The local wall clock. Tests replace its source to read a chosen moment.
+// The local wall clock; tests read a chosen moment through its seam.
 class Clock
 {
 public:
-    using Source = std::function<QDateTime()>;
-
-    static QDateTime localNow() { return s_source ? s_source() : QDateTime::currentDateTime(); }
-    static void setSource(Source newSource) { s_source = std::move(newSource); }
-
-private:
-    static inline Source s_source;
+    static QDateTime localNow()
+    {
+        const auto &clock = Seams::current().clock;
+        return clock ? clock() : QDateTime::currentDateTime();
+    }
 };
 
 } // namespace platform

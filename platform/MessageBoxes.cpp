@@ -1,13 +1,13 @@
 #include "platform/MessageBoxes.h"
 
-#include <utility>
+#include "platform/Seams.h"
 
 namespace platform {
 
 QMessageBox::StandardButton MessageBoxes::show(const MessageBoxRequest &request)
 {
-    if (s_responder)
-        return s_responder(request);
+    if (const auto &answer = Seams::current().messageBox)
+        return static_cast<QMessageBox::StandardButton>(answer(request));
 
     QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.owner.data());
     if (request.defaultButton != QMessageBox::NoButton)
@@ -18,11 +18,6 @@ QMessageBox::StandardButton MessageBoxes::show(const MessageBoxRequest &request)
     }
     const int answer = box.exec();
     return static_cast<QMessageBox::StandardButton>(answer);
-}
-
-void MessageBoxes::setResponder(Responder newResponder)
-{
-    s_responder = std::move(newResponder);
 }
 
 } // namespace platform

@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 namespace platform {
 
 struct MessageBoxRequest
@@ -21,17 +19,11 @@ struct MessageBoxRequest
 };
 
 // Modal message boxes. The box runs its own event loop, so timers and browser events go on while it
-// is open. Tests install a responder that records the request and answers in place of the user.
+// is open. Tests answer in place of the user through its seam.
 class MessageBoxes
 {
 public:
-    using Responder = std::function<QMessageBox::StandardButton(const MessageBoxRequest &)>;
-
     static QMessageBox::StandardButton show(const MessageBoxRequest &request);
-    static void setResponder(Responder responder);
-
-private:
-    static inline Responder s_responder;
 };
 
 } // namespace platform

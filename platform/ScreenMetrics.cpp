@@ -1,5 +1,7 @@
 #include "platform/ScreenMetrics.h"
 
+#include "platform/Seams.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -10,17 +12,12 @@ namespace platform {
 
 int ScreenMetrics::horizontalResolution(const QWidget *window)
 {
-    if (s_widthSource)
-        return s_widthSource(window);
+    if (const auto &width = Seams::current().screenWidth)
+        return width(window);
     QScreen *screen = window ? window->screen() : nullptr;
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().width() : 0;
-}
-
-void ScreenMetrics::setWidthSource(WidthSource source)
-{
-    s_widthSource = std::move(source);
 }
 
 } // namespace platform

@@ -1,21 +1,16 @@
 #include "platform/SystemBrowser.h"
 
-#include <QDesktopServices>
+#include "platform/Seams.h"
 
-#include <utility>
+#include <QDesktopServices>
 
 namespace platform {
 
 bool SystemBrowser::open(const QUrl &url)
 {
-    if (s_opener)
-        return s_opener(url);
+    if (const auto &opener = Seams::current().systemBrowser)
+        return opener(url);
     return QDesktopServices::openUrl(url);
-}
-
-void SystemBrowser::setOpener(Opener newOpener)
-{
-    s_opener = std::move(newOpener);
 }
 
 } // namespace platform

@@ -211,7 +211,7 @@ TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAt
     int open = 0;
     int mostOpen = 0;
     int asked = 0;
-    platform::MessageBoxes::setResponder([&](const platform::MessageBoxRequest &request) {
+    seams().messageBox = [&](const platform::MessageBoxRequest &request) {
         if (request.icon != QMessageBox::Question)
             return QMessageBox::Ok;
         ++asked;
@@ -220,7 +220,7 @@ TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAt
         runEventsFor(1500);
         --open;
         return QMessageBox::No;
-    });
+    };
     showForm();
     serve("/hostile/pay-loop.html", QStringLiteral("<iframe id=\"f\"></iframe><script>var n = 0;"
                                                    "var t = setInterval(function () {"

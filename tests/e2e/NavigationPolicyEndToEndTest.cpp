@@ -101,7 +101,7 @@ TEST_F(NavigationPolicyEndToEnd, BroadcastBarAndLivePagePopUpsLandInTheLiveBrows
 TEST_F(NavigationPolicyEndToEnd, PaymentLinkAsksWithTheRealBoxAndYesOpensThePaymentPageOutside)
 {
     loadBettingHomeBehindTheLiveTab();
-    platform::MessageBoxes::setResponder({});
+    seams().messageBox = {};
     QString asked;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {

@@ -5,7 +5,6 @@
 
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEngineBrowser.h"
-#include "platform/SystemBrowser.h"
 #include "site/SiteEndpoints.h"
 
 #include <QApplication>
@@ -26,12 +25,12 @@ standin::StandinSite &ViewerHarness::site()
     return instance;
 }
 
-void ViewerHarness::answerMessageBoxes()
+void ViewerHarness::answerMessageBoxes(platform::Seams &seams)
 {
-    platform::MessageBoxes::setResponder([](const platform::MessageBoxRequest &request) {
+    seams.messageBox = [](const platform::MessageBoxRequest &request) {
         messageBoxes().push_back(request);
         return messageBoxAnswer();
-    });
+    };
 }
 
 std::vector<platform::MessageBoxRequest> &ViewerHarness::messageBoxes()
@@ -46,12 +45,12 @@ QMessageBox::StandardButton &ViewerHarness::messageBoxAnswer()
     return answer;
 }
 
-void ViewerHarness::recordSystemBrowser()
+void ViewerHarness::recordSystemBrowser(platform::Seams &seams)
 {
-    platform::SystemBrowser::setOpener([](const QUrl &url) {
+    seams.systemBrowser = [](const QUrl &url) {
         openedInSystemBrowser().push_back(url);
         return true;
-    });
+    };
 }
 
 std::vector<QUrl> &ViewerHarness::openedInSystemBrowser()
@@ -62,6 +61,9 @@ std::vector<QUrl> &ViewerHarness::openedInSystemBrowser()
 
 void EndToEndTest::SetUp()
 {
+    m_seamScope = std::make_unique<platform::SeamScope>();
+    ViewerHarness::answerMessageBoxes(seams());
+    ViewerHarness::recordSystemBrowser(seams());
     ViewerHarness::openedInSystemBrowser().clear();
     ViewerHarness::messageBoxes().clear();
     ViewerHarness::messageBoxAnswer() = QMessageBox::No;
@@ -85,8 +87,8 @@ void EndToEndTest::TearDown()
     frmMain = nullptr;
     form.reset();
     QApplication::processEvents();
-    // A test that answered boxes itself gives the answering back.
-    ViewerHarness::answerMessageBoxes();
+    // Whatever the test replaced is as it was.
+    m_seamScope.reset();
 }
 
 void EndToEndTest::showForm()

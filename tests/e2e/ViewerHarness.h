@@ -3,6 +3,7 @@
 #include "tests/support/QStringPrinter.h"
 #include "FormMain/TfrmMain.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Seams.h"
 #include "tests/support/SiteAddresses.h"
 #include "tools/standin-site/StandinSite.h"
 
@@ -25,11 +26,11 @@ public:
     static void startSiteAndPointEngineAtIt();
     static standin::StandinSite &site();
     // Message boxes are answered by the tests, never left waiting for a user.
-    static void answerMessageBoxes();
+    static void answerMessageBoxes(platform::Seams &seams);
     static std::vector<platform::MessageBoxRequest> &messageBoxes();
     static QMessageBox::StandardButton &messageBoxAnswer();
     // Addresses the viewer asked the system's browser to open; none is ever really opened.
-    static void recordSystemBrowser();
+    static void recordSystemBrowser(platform::Seams &seams);
     static std::vector<QUrl> &openedInSystemBrowser();
 };
 
@@ -58,5 +59,11 @@ protected:
     static QWebEnginePage *pageOf(TWebBrowser *browser);
     bool bettingBoxShown() const { return !form->pnlLoadXysc->isHidden(); }
 
+    // The test's replacements of the program's seams, restored when the test ends.
+    platform::Seams &seams() { return m_seamScope->seams(); }
+
     std::unique_ptr<TfrmMain> form;
+
+private:
+    std::unique_ptr<platform::SeamScope> m_seamScope;
 };

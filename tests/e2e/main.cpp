@@ -18,8 +18,6 @@ int main(int argc, char **argv)
 
     platform::Application application("xysc-e2e-tests");
     setUpViewerApplication(application);
-    ViewerHarness::answerMessageBoxes();
-    ViewerHarness::recordSystemBrowser();
 
     // A throwaway profile: the tests never touch the user's cookies or cache.
     QTemporaryDir profile;

@@ -27,9 +27,9 @@ FakeBrowserEngine::~FakeBrowserEngine()
     delete m_view.data();
 }
 
-void FakeBrowserEngine::installForNewBrowsers()
+void FakeBrowserEngine::installIn(platform::Seams &seams)
 {
-    browser::BrowserEngineFactory::setCreator([] { return std::make_unique<FakeBrowserEngine>(); });
+    seams.browserEngine = [] { return std::make_unique<FakeBrowserEngine>(); };
 }
 
 FakeBrowserEngine *FakeBrowserEngine::of(const TWebBrowser *browser)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/BrowserEngine.h"
+#include "platform/Seams.h"
 
 #include <QMap>
 #include <QPointer>
@@ -22,7 +23,7 @@ public:
     ~FakeBrowserEngine() override;
 
     // Makes every browser control created from now on use a fresh FakeBrowserEngine.
-    static void installForNewBrowsers();
+    static void installIn(platform::Seams &seams);
     static FakeBrowserEngine *of(const TWebBrowser *browser);
 
     QWidget *view() override;

@@ -1,9 +1,6 @@
 #include "tests/unit/FormFixture.h"
 
-#include "platform/Clock.h"
 #include "platform/HandlerQueue.h"
-#include "platform/ScreenMetrics.h"
-#include "platform/SystemBrowser.h"
 #include "tests/support/OperationLog.h"
 #include "tests/support/Waiting.h"
 
@@ -11,21 +8,22 @@
 
 void FormFixture::SetUp()
 {
-    FakeBrowserEngine::installForNewBrowsers();
     OperationLog::clear();
     VideoAuthorized = false;
     NewWindowFromBet = 0;
 
-    platform::ScreenMetrics::setWidthSource([this](const QWidget *) { return screenWidth; });
-    platform::Clock::setSource([this] { return clock; });
-    platform::MessageBoxes::setResponder([this](const platform::MessageBoxRequest &request) {
+    m_seamScope = std::make_unique<platform::SeamScope>();
+    FakeBrowserEngine::installIn(seams());
+    seams().screenWidth = [this](const QWidget *) { return screenWidth; };
+    seams().clock = [this] { return clock; };
+    seams().messageBox = [this](const platform::MessageBoxRequest &request) {
         messageBoxes.push_back(request);
         return messageBoxAnswer;
-    });
-    platform::SystemBrowser::setOpener([this](const QUrl &url) {
+    };
+    seams().systemBrowser = [this](const QUrl &url) {
         openedInSystemBrowser.push_back(url);
         return true;
-    });
+    };
 
     form = std::make_unique<TfrmMain>();
     frmMain = form.get();
@@ -36,10 +34,7 @@ void FormFixture::TearDown()
     settle();
     frmMain = nullptr;
     form.reset();
-    platform::ScreenMetrics::setWidthSource({});
-    platform::Clock::setSource({});
-    platform::MessageBoxes::setResponder({});
-    platform::SystemBrowser::setOpener({});
+    m_seamScope.reset();
 }
 
 void FormFixture::showForm()

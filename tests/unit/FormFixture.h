@@ -3,6 +3,7 @@
 #include "tests/support/QStringPrinter.h"
 #include "FormMain/TfrmMain.h"
 #include "platform/MessageBoxes.h"
+#include "platform/Seams.h"
 #include "tests/support/FakeBrowserEngine.h"
 
 #include <QDateTime>
@@ -31,10 +32,16 @@ protected:
     // The addresses a browser was sent to, in order.
     QStringList navigationsOf(const TWebBrowser *browser) const;
 
+    // The test's replacements of the program's seams, restored when the test ends.
+    platform::Seams &seams() { return m_seamScope->seams(); }
+
     std::unique_ptr<TfrmMain> form;
     int screenWidth = 1920;
     QDateTime clock = QDateTime(QDate(2026, 12, 15), QTime(20, 30, 0));
     std::vector<platform::MessageBoxRequest> messageBoxes;
     QMessageBox::StandardButton messageBoxAnswer = QMessageBox::No;
     std::vector<QUrl> openedInSystemBrowser;
+
+private:
+    std::unique_ptr<platform::SeamScope> m_seamScope;
 };

@@ -111,10 +111,10 @@ TEST_F(HandlerTurnTest, EngineQuestionsAreAnsweredAtOnceWhileARewriteWaits)
 TEST_F(HandlerTurnTest, ErrorBoxOpensFromAnEventOfItsOwnBeforeTheHandlersThatWait)
 {
     QStringList order;
-    platform::MessageBoxes::setResponder([&](const platform::MessageBoxRequest &request) {
+    seams().messageBox = [&](const platform::MessageBoxRequest &request) {
         order.append(QStringLiteral("box ") + request.text);
         return QMessageBox::Ok;
-    });
+    };
     engine(form->WbVideo)->onNavigate = [&](const QString &url) { order.append(QStringLiteral("navigate ") + url); };
     engine(form->WbVideo)->unreachable = {QStringLiteral("document.body")};
 

@@ -2,7 +2,6 @@
 #include "tests/unit/FormFixture.h"
 
 #include "FormMain/PlayerMarkup.h"
-#include "browser/UrlCache.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
@@ -27,13 +26,8 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        browser::UrlCache::setRemover([](const QString &url) { OperationLog::add(QStringLiteral("UrlCache.remove ") + url); });
+        seams().cacheRemoval = [](const QString &url) { OperationLog::add(QStringLiteral("UrlCache.remove ") + url); };
         showForm();
-    }
-    void TearDown() override
-    {
-        browser::UrlCache::setRemover({});
-        FormFixture::TearDown();
     }
 
     void setPanels(const Panels &p)

@@ -170,10 +170,10 @@ TEST_F(NavigationPolicyTest, BettingBoxIsUpBeforeThePaymentQuestion)
 {
     form->pnlLoadXysc->setVisible(false);
     bool boxShownWhenAsked = false;
-    platform::MessageBoxes::setResponder([&](const platform::MessageBoxRequest &) {
+    seams().messageBox = [&](const platform::MessageBoxRequest &) {
         boxShownWhenAsked = !form->pnlLoadXysc->isHidden();
         return QMessageBox::No;
-    });
+    };
     engine(form->WbBetPage)->raiseBeforeNavigate2(site::PaymentPageUrl());
     settle();
     EXPECT_TRUE(boxShownWhenAsked);

@@ -77,13 +77,14 @@ TEST(LocalUnixSeconds, CountsWallClockSecondsRoundingHalvesToEven)
 class TimeZoneTest : public ::testing::TestWithParam<std::pair<const char *, qint64>>
 {
 protected:
+    platform::SeamScope m_realClock;
     void SetUp() override
     {
         const char *previous = std::getenv("TZ");
         m_hadZone = previous != nullptr;
         if (m_hadZone)
             m_previousZone = previous;
-        platform::Clock::setSource({});
+        m_realClock.seams().clock = {};
     }
     void TearDown() override
     {
