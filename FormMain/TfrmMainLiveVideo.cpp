@@ -3,7 +3,7 @@
 #include "FormMain/PlayerMarkup.h"
 #include "FormMain/TfrmMain.h"
 
-#include "browser/UrlCache.h"
+#include "browser/BrowserProfile.h"
 #include "site/AddressText.h"
 #include "site/SiteEndpoints.h"
 
@@ -38,7 +38,7 @@ QCoro::Task<> TfrmMain::handleLoginCheckAnswer()
     pnlLoginNotice->setVisible(false);
     pnlLoading->setVisible(true);
     // The video page's player must come from the server, never from an earlier visit's cache.
-    browser::UrlCache::removeEntry(site::PlayerMovieUrl());
+    browser::BrowserProfile::removeCacheEntry(site::PlayerMovieUrl());
     WbVideo->Navigate(site::VideoPageUrl());
 }
 

@@ -1,6 +1,7 @@
 #include "browser/BrowserProfile.h"
 
 #include "browser/CacheBypassInterceptor.h"
+#include "platform/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,10 @@ void BrowserProfile::setStorageRoot(const QString &folder)
 
 void BrowserProfile::removeCacheEntry(const QString &url)
 {
-    interceptor()->bypassCacheOnce(url);
+    if (const auto &remove = platform::Seams::current().cacheRemoval)
+        remove(url);
+    else
+        interceptor()->bypassCacheOnce(url);
 }
 
 } // namespace browser

@@ -17,7 +17,9 @@ public:
     // made. Tests use a throwaway folder so they never touch the user's profile.
     static void setStorageRoot(const QString &folder);
 
-    // The next load of this address bypasses the cache and is fetched from the server.
+    // Removes the address from the cache the browsers load from: its next load is fetched from the
+    // server (Qt WebEngine removes no single entry, so that one request bypasses the cache). Other
+    // addresses keep their cached copies.
     static void removeCacheEntry(const QString &url);
 };
 

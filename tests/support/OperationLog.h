@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the scripted browsers and the other test seams were asked to do, in order, one line each
-// ("WbVideo.Navigate http://...", "UrlCache.remove http://...").
+// ("WbVideo.Navigate http://...", "Cache.remove http://...").
 class OperationLog
 {
 public:

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         FormFixture::SetUp();
-        seams().cacheRemoval = [](const QString &url) { OperationLog::add(QStringLiteral("UrlCache.remove ") + url); };
+        seams().cacheRemoval = [](const QString &url) { OperationLog::add(QStringLiteral("Cache.remove ") + url); };
         showForm();
     }
 
@@ -113,7 +113,7 @@ TEST_F(LiveVideoTest, PlayerMovieLeavesTheCacheBeforeTheVideoPageLoads)
     setBody(QStringLiteral("result=true"));
     complete(site::LoginCheckUrl() + QStringLiteral("?r=5"));
     const QStringList log = OperationLog::entries();
-    const auto removal = log.indexOf(QStringLiteral("UrlCache.remove ") + site::PlayerMovieUrl());
+    const auto removal = log.indexOf(QStringLiteral("Cache.remove ") + site::PlayerMovieUrl());
     const auto navigation = log.indexOf(QStringLiteral("WbVideo.Navigate ") + site::VideoPageUrl());
     ASSERT_GE(removal, 0);
     EXPECT_LT(removal, navigation);
