@@ -19,7 +19,11 @@ void reportHandlerError(const QString &message)
         request.caption = Application::title();
         request.icon = QMessageBox::Critical;
         request.buttons = QMessageBox::Ok;
-        MessageBoxes::show(request);
+        try {
+            MessageBoxes::show(request);
+        } catch (...) {
+            // A box that cannot open is not reported by another box: that one would fail too, for ever.
+        }
     }));
 }
 

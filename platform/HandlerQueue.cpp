@@ -4,9 +4,9 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 
 #include <deque>
-#include <exception>
 #include <utility>
 
 namespace platform {
@@ -49,10 +49,8 @@ QCoro::Task<> runGuarded(Turn turn)
     QString failure;
     try {
         co_await turn.handler();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("An unknown error occurred.");
+        failure = currentErrorText();
     }
     if (!failure.isNull() && !turn.contextGone())
         reportHandlerError(failure);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QPointer>
-
 #include <QCoroTask>
 
 #include <functional>

@@ -56,4 +56,25 @@ TEST_F(ErrorHandlingTest, ExceptionFromAnyWindowEventIsCaughtWhereItIsDispatched
     EXPECT_EQ(messageBoxes[0].text, QStringLiteral("raw handler failed"));
 }
 
+TEST_F(ErrorHandlingTest, ErrorBoxThatCannotOpenIsGivenUpNotRetried)
+{
+    showForm();
+    int attempts = 0;
+    seams().messageBox = [&](const platform::MessageBoxRequest &) -> int {
+        ++attempts;
+        throw std::runtime_error("no box can be shown");
+    };
+    bool failed = false;
+    engine(form->wbBobao)->onNavigate = [&](const QString &) {
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("broadcast failed");
+        }
+    };
+    form->tmrBobao->setInterval(5);
+    ASSERT_TRUE(waitUntil([&] { return failed; }, 5000));
+    runEventsFor(300);
+    EXPECT_EQ(attempts, 1) << "one failure, one box";
+}
+
 } // namespace
