@@ -102,21 +102,19 @@ void TfrmMain::bindEventAtOnce(Control *control, Signal signal, void (TfrmMain::
     });
 }
 
-template<typename Sender, typename... Args>
-void TfrmMain::bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
-{
-    connect(sender, signal, this, [this, handler](Args... args) {
-        platform::dispatchHandler([&] { (this->*handler)(std::forward<Args>(args)...); });
-    });
-}
-
-// For the browser events whose handler's answer the engine waits for.
+// Also the handler of the browser events whose answer the engine waits for.
 template<typename... Args>
 std::function<void(Args...)> TfrmMain::answerAtOnce(void (TfrmMain::*handler)(Args...))
 {
     return [this, handler](Args... args) {
         platform::dispatchHandler([&] { (this->*handler)(std::forward<Args>(args)...); });
     };
+}
+
+template<typename Sender, typename... Args>
+void TfrmMain::bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), void (TfrmMain::*handler)(Args...))
+{
+    connect(sender, signal, this, answerAtOnce(handler));
 }
 
 // Which event of which control runs which handler. The engine needs its navigation checks and

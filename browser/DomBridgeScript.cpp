@@ -11,8 +11,6 @@
 namespace browser {
 
 namespace {
-
-
 const QString &bridgeFunction()
 {
     static const QString source = pageScriptSource("dom-bridge.js");

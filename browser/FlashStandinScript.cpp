@@ -11,8 +11,10 @@ const char *const FlashStandinScript::FrameName = "xysc-flash-standin";
 
 QWebEngineScript FlashStandinScript::script()
 {
-    const QString source = pageScriptSource("flash-standin.js").arg(QLatin1String(FrameName));
-    return isolatedWorldScript(QStringLiteral("xysc-flash-standin"), source, false);
+    // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
+    static const QWebEngineScript made = isolatedWorldScript(
+        QStringLiteral("xysc-flash-standin"), pageScriptSource("flash-standin.js").arg(QLatin1String(FrameName)), false);
+    return made;
 }
 
 } // namespace browser

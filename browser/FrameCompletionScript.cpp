@@ -19,9 +19,11 @@ const QString &reportPrefix()
 
 QWebEngineScript FrameCompletionScript::script()
 {
-    const QString source =
-        pageScriptSource("frame-completion.js").arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName));
-    return isolatedWorldScript(QStringLiteral("xysc-frame-completion"), source, true);
+    // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
+    static const QWebEngineScript made = isolatedWorldScript(
+        QStringLiteral("xysc-frame-completion"),
+        pageScriptSource("frame-completion.js").arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName)), true);
+    return made;
 }
 
 QString FrameCompletionScript::completedFrameUrl(const QString &consoleMessage)

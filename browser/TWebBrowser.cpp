@@ -12,11 +12,9 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_engine->view());
-    // A tab stop, so that it takes its place in the layout's tab order, with the engine's widget right
-    // behind it in the focus chain; the focus itself goes to the engine's widget.
+    // A tab stop, so that it takes its place in the layout's tab order; the focus itself goes to the
+    // engine's widget, which the focus proxy keeps right behind it in the focus chain.
     setFocusPolicy(Qt::StrongFocus);
-    if (m_engine->view()->focusPolicy() != Qt::NoFocus)
-        QWidget::setTabOrder(this, m_engine->view());
     setFocusProxy(m_engine->view());
 
     m_engine->setClient(this);

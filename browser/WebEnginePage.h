@@ -32,6 +32,8 @@ protected:
 
 private:
     WebEngineBrowser *m_browser;
+    // As loadingChanged last said. Not QWebEnginePage::isLoading(): in the contents of a new window
+    // that its opener wrote into, that one says loading and a meta refresh there went unannounced.
     bool m_mainFrameLoading = false;
     bool m_holdsNewWindow = false;
     // Page-started navigations announced before their request went out; the interceptor skips them.

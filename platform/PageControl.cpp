@@ -50,23 +50,22 @@ protected:
 private:
     PageControl *m_control;
 };
-} // namespace
 
-namespace {
 // The tab row above the pages and the border around them, as a Windows tab control has them at the
 // layout's font: at the designed size the pages are 1008 x 628.
 constexpr QMargins WindowsPageMargins(4, 26, 4, 4);
 } // namespace
 
 PageControl::PageControl(QWidget *parent)
-    : QTabWidget(parent), m_pageAreaStyle(new PageAreaStyle(WindowsPageMargins))
+    : QTabWidget(parent)
 {
-    m_pageAreaStyle->setParent(this);
-    setStyle(m_pageAreaStyle);
+    auto *pageAreaStyle = new PageAreaStyle(WindowsPageMargins);
+    pageAreaStyle->setParent(this);
+    setStyle(pageAreaStyle);
     auto *bar = new UserTabBar(this);
     // A click on a tab gives the tab row the focus, as it does on Windows; Qt's takes it by Tab only.
     bar->setFocusPolicy(Qt::StrongFocus);
-    bar->setStyle(m_pageAreaStyle);
+    bar->setStyle(pageAreaStyle);
     setTabBar(bar);
     connect(this, &QTabWidget::currentChanged, this, &PageControl::onCurrentChanged);
 }

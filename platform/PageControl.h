@@ -33,7 +33,6 @@ private:
     void onCurrentChanged();
 
     int m_userInputDepth = 0;
-    QStyle *m_pageAreaStyle;
 };
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <iostream>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -12,8 +14,11 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On the platform users have: an X display, as tests/e2e/run-on-x11.sh (and CTest) give it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::cerr << "The end-to-end tests need an X display: run them through tests/e2e/run-on-x11.sh or CTest.\n";
+        return 1;
+    }
     ViewerHarness::startSiteAndPointEngineAtIt();
 
     platform::Application application("xysc-e2e-tests");

@@ -3,10 +3,10 @@
 # X server (Xvfb) of its own that starts and stops with it. Qt keeps its default event dispatcher.
 set -euo pipefail
 
-# Listing the tests starts no engine and needs no display.
+# Listing the tests starts no application and needs no display.
 for argument in "$@"; do
     if [ "$argument" = --gtest_list_tests ]; then
-        exec env QT_QPA_PLATFORM=offscreen "$@"
+        exec "$@"
     fi
 done
 
