@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/standin-site/RequestLineRelay.h"
+#include "tools/standin-site/HttpServer.h"
 #include "tools/standin-site/RequestLog.h"
 #include "tools/standin-site/SessionStore.h"
 
@@ -9,13 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace standin {
 
@@ -83,22 +76,20 @@ public:
     struct Target;
 
 private:
-    void answer(const httplib::Request &request, httplib::Response &response);
-    void answerLoginCheck(const httplib::Request &request, const Target &target, httplib::Response &response);
-    void answerLogin(const httplib::Request &request, const Target &target, httplib::Response &response);
-    void answerSlowly(const Target &target, httplib::Response &response);
+    void answer(const HttpRequest &request, HttpAnswer &answer);
+    void answerLoginCheck(const HttpRequest &request, const Target &target, HttpResponse &response);
+    void answerLogin(const HttpRequest &request, const Target &target, HttpResponse &response);
+    void answerSlowly(const Target &target, HttpAnswer &answer);
     // Answers as the fault asks; false when there is none for this request.
-    bool answerWithFault(const Target &target, httplib::Response &response);
-    bool signedIn(const httplib::Request &request) const;
-    bool answerAsServed(const Target &target, httplib::Response &response);
+    bool answerWithFault(const Target &target, HttpAnswer &answer);
+    bool signedIn(const HttpRequest &request) const;
+    bool answerAsServed(const Target &target, HttpResponse &response);
 
     SiteSettings m_settings;
     std::atomic<bool> m_stopping{false};
     std::atomic<SiteFault> m_fault{SiteFault::None};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    RequestLineRelay m_relay;
+    HttpServer m_server;
     RequestLog m_log;
     SessionStore m_sessions;
     std::mutex m_servedMutex;

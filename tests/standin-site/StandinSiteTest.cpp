@@ -1,0 +1,165 @@
+#include "tools/standin-site/StandinSite.h"
+
+#include "site/SiteEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// A client that speaks to the site byte for byte, as the engine does through its proxy.
+class RawClient
+{
+public:
+    explicit RawClient(int port)
+        : m_socket(m_io)
+    {
+        m_socket.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
+    }
+
+    void send(const std::string &bytes) { asio::write(m_socket, asio::buffer(bytes)); }
+
+    // Everything up to the end of one answer whose length the head gives, or until the site closes.
+    std::string receiveAnswer()
+    {
+        std::string data;
+        char buffer[4096];
+        for (;;) {
+            boost::system::error_code error;
+            const size_t got = m_socket.read_some(asio::buffer(buffer), error);
+            data.append(buffer, got);
+            if (error)
+                return data;
+            const size_t headEnd = data.find("\r\n\r\n");
+            const size_t lengthAt = data.find("Content-Length: ");
+            if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+                const size_t length = std::stoul(data.substr(lengthAt + 16));
+                if (data.size() >= headEnd + 4 + length)
+                    return data;
+            }
+        }
+    }
+
+    bool closedBySite()
+    {
+        char byte;
+        boost::system::error_code error;
+        m_socket.read_some(asio::buffer(&byte, 1), error);
+        return error == asio::error::eof || error == asio::error::connection_reset;
+    }
+
+private:
+    asio::io_context m_io;
+    tcp::socket m_socket;
+};
+
+std::string get(const std::string &url, const std::string &extraHeaders = {})
+{
+    return "GET " + url + " HTTP/1.1\r\nHost: ignored.example\r\n" + extraHeaders + "\r\n";
+}
+
+std::string statusLine(const std::string &answer)
+{
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+class StandinSiteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        site.start();
+        client = std::make_unique<RawClient>(site.port());
+    }
+
+    standin::StandinSite site{standin::SiteSettings{"demo", "secret-pw", false}};
+    std::unique_ptr<RawClient> client;
+};
+
+TEST_F(StandinSiteTest, TakesTheBroadcastAddressWithItsSecondQuestionMarkAsSent)
+{
+    const std::string url = site::BroadcastAddress(1700000000).toStdString();
+    client->send(get(url));
+
+    EXPECT_EQ(statusLine(client->receiveAnswer()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(site.log().countFor(url), 1);
+}
+
+TEST_F(StandinSiteTest, AnswersEveryRequestOfAKeptAliveConnection)
+{
+    const std::string broadcast = site::BroadcastAddress(1).toStdString();
+    const std::string videoPage = site::VideoPageUrl().toStdString();
+    client->send(get(broadcast) + get(videoPage));
+
+    EXPECT_EQ(statusLine(client->receiveAnswer()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(statusLine(client->receiveAnswer()), "HTTP/1.1 200 OK");
+    EXPECT_EQ(site.log().countFor(broadcast), 1);
+    EXPECT_EQ(site.log().countFor(videoPage), 1);
+}
+
+TEST_F(StandinSiteTest, SignsInFromAPostedFormAndSendsTheVisitorBackToTheSitesOwnAddress)
+{
+    struct Case
+    {
+        const char *password;
+        const char *expectedStatus;
+        bool signedIn;
+    };
+    const std::string returnUrl = site::BroadcastAddress(5).toStdString();
+    for (const Case &c : {Case{"secret-pw", "HTTP/1.1 302 Found", true}, Case{"wrong", "HTTP/1.1 200 OK", false},
+                          Case{"secret+pw", "HTTP/1.1 200 OK", false}}) {
+        SCOPED_TRACE(c.password);
+        RawClient login(site.port());
+        // '+' is a space in a form and "%3F" a '?', as a browser sends them.
+        std::string encodedReturn = returnUrl;
+        for (size_t at = 0; (at = encodedReturn.find('?', at)) != std::string::npos;)
+            encodedReturn.replace(at, 1, "%3F");
+        const std::string form = std::string("user=demo&password=") + c.password + "&ReturnUrl=" + encodedReturn;
+        login.send("POST " + site::LoginPageUrl().toStdString() + " HTTP/1.1\r\nHost: x\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                   + std::to_string(form.size()) + "\r\n\r\n" + form);
+
+        const std::string answer = login.receiveAnswer();
+        EXPECT_EQ(statusLine(answer), c.expectedStatus);
+        EXPECT_EQ(answer.find("Set-Cookie: standin_session=") != std::string::npos, c.signedIn);
+        if (c.signedIn)
+            EXPECT_NE(answer.find("Location: " + returnUrl + "\r\n"), std::string::npos) << answer;
+    }
+}
+
+TEST_F(StandinSiteTest, ABrokenServerSendsAnUntrustworthyHeadAndHangsUp)
+{
+    site.setFault(standin::SiteFault::Garbage);
+    client->send(get(site::VideoPageUrl().toStdString()));
+
+    const std::string answer = client->receiveAnswer();
+    EXPECT_NE(answer.find("Content-Length: 10\r\nContent-Length: 99"), std::string::npos);
+    EXPECT_TRUE(client->closedBySite());
+}
+
+TEST_F(StandinSiteTest, StopsPromptlyWhileAPageIsHeldOpenAndAClientIsIdle)
+{
+    RawClient idle(site.port());
+    client->send(get("http://" + site::TradeHost().toStdString() + "/xysc/slow.aspx?seconds=60"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const auto before = std::chrono::steady_clock::now();
+    site.stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+
+    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(idle.closedBySite());
+}
+
+} // namespace
