@@ -2,6 +2,7 @@
 
 #include "platform/HandlerDispatch.h"
 #include "platform/HandlerQueue.h"
+#include "platform/OverlayClip.h"
 #include "platform/ScreenMetrics.h"
 #include "platform/WindowGeometry.h"
 #include "site/LocalUnixSeconds.h"
@@ -49,6 +50,8 @@ void TfrmMain::createComponents()
     // The right-click filter looks at these alone.
     ApplicationEvents1->watch({platform::RightButtonDownMessage, platform::RightButtonUpMessage,
                                platform::ContextMenuMessage});
+
+    new platform::OverlayClip(pnlBreakReload, WbVideo);
 
     tmrBobao = new QTimer(this);
     tmrBobao->setObjectName(QStringLiteral("tmrBobao"));

@@ -1,7 +1,8 @@
-// The baseline: the same engine loading the same login-check answer and video page and writing the same
-// player markup, in plain Qt WebEngine views and nothing else. Takes the same arguments as the timed
-// viewer (--time-to-player, --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so
-// the baseline shows the movie in a frame of the embed's size, as the viewer's browser layer does.
+// The baseline: the same engine, with the same profile settings, doing the same loads as the viewer: the
+// login check and the broadcast bar at start, then the video page and the same player markup, in plain
+// Qt WebEngine views and nothing else. Takes the same arguments as the timed viewer (--time-to-player,
+// --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so the baseline shows the
+// movie in a frame of the embed's size, as the viewer's browser layer does.
 
 #include "FormMain/PlayerMarkup.h"
 #include "bench/BenchFigures.h"
@@ -14,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstdio>
@@ -45,6 +48,25 @@ void loadThen(QWebEngineView *view, const QString &url, std::function<void()> on
     view->load(QUrl(url));
 }
 
+// The kind of profile the viewer uses: named, on disk, with a disk cache and persistent cookies, plug-ins
+// on and unknown schemes refused.
+QWebEngineProfile *viewerLikeProfile()
+{
+    auto *profile = new QWebEngineProfile(QStringLiteral("xysc-baseline"), QCoreApplication::instance());
+    profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    return profile;
+}
+
+QWebEngineView *viewOn(QWebEngineProfile *profile)
+{
+    auto *view = new QWebEngineView;
+    view->setPage(new QWebEnginePage(profile, view));
+    return view;
+}
+
 void reloadBar(QWebEngineView *bar)
 {
     bar->load(QUrl(site::BroadcastAddress(site::LocalUnixSeconds())));
@@ -69,39 +91,44 @@ int main(int argc, char **argv)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *bar = new QWebEngineView;
+    QWebEngineProfile *profile = viewerLikeProfile();
+    auto *bar = viewOn(profile);
     bar->setFixedHeight(35);
     auto *tabs = new QTabWidget;
-    auto *video = new QWebEngineView;
-    auto *betting = new QWebEngineView;
+    auto *video = viewOn(profile);
+    auto *betting = viewOn(profile);
     tabs->addTab(video, QStringLiteral("live"));
     tabs->addTab(betting, QStringLiteral("bet"));
     layout->addWidget(bar);
     layout->addWidget(tabs);
     window.show();
 
+    auto barLoaded = std::make_shared<bool>(false);
     const auto afterPlayer = [&] {
         if (std::strcmp(mode, "--time-to-player") == 0) {
             std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
             QCoreApplication::quit();
         } else if (std::strcmp(mode, "--idle") == 0) {
-            // As the viewer is measured: the betting tab is shown while its page loads, then the live tab.
-            auto loaded = std::make_shared<int>(0);
-            const auto onePageLoaded = [&, loaded] {
-                if (++*loaded != 2)
-                    return;
-                tabs->setCurrentIndex(0);
-                benchfigures::reportIdleFigures(&window, amount);
-            };
+            // As the viewer is measured: the betting tab is shown while its page loads, then the live tab
+            // once both it and the bar have loaded.
             tabs->setCurrentIndex(1);
-            loadThen(bar, site::BroadcastAddress(site::LocalUnixSeconds()), onePageLoaded);
-            loadThen(betting, site::BetHomeUrl(), onePageLoaded);
+            loadThen(betting, site::BetHomeUrl(), [&] {
+                const auto measure = [&] {
+                    tabs->setCurrentIndex(0);
+                    benchfigures::reportIdleFigures(&window, amount);
+                };
+                if (*barLoaded)
+                    measure();
+                else
+                    QObject::connect(bar->page(), &QWebEnginePage::loadFinished, &window, measure);
+            });
         } else {
             auto recorder = std::make_shared<benchfigures::SoakRecorder>(amount);
-            loadThen(bar, site::BroadcastAddress(site::LocalUnixSeconds()), [bar, recorder] {
+            QObject::connect(bar->page(), &QWebEnginePage::loadFinished, bar, [bar, recorder] {
                 if (recorder->reloadCompleted())
                     QTimer::singleShot(0, bar, [bar] { reloadBar(bar); });
             });
+            reloadBar(bar);
         }
     };
 
@@ -117,7 +144,10 @@ int main(int argc, char **argv)
                                          [afterPlayer](const QVariant &) { afterPlayer(); });
         }
     });
+    // As the viewer's window does when it is shown: the login check, then the broadcast bar.
     video->load(QUrl(site::LoginCheckAddress(site::LocalUnixSeconds())));
+    QObject::connect(bar->page(), &QWebEnginePage::loadFinished, bar, [barLoaded](bool) { *barLoaded = true; });
+    reloadBar(bar);
     const int result = application.exec();
     std::fflush(stdout);
     return result;

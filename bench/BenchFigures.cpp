@@ -23,9 +23,9 @@ void reportIdleFigures(QObject *context, int seconds)
         const double ownBefore = processtree::cpuSeconds(self);
         const double allBefore = processtree::totalCpuSeconds(self);
         QTimer::singleShot(seconds * 1000, context, [=] {
-            std::printf("idle-cpu-own-seconds %.3f\nidle-cpu-all-seconds %.3f\npss-kb %ld\n",
+            std::printf("idle-cpu-own-seconds %.3f\nidle-cpu-all-seconds %.3f\npss-kb %ld\nown-pss-kb %ld\n",
                         processtree::cpuSeconds(self) - ownBefore, processtree::totalCpuSeconds(self) - allBefore,
-                        processtree::totalPssKilobytes(self));
+                        processtree::totalPssKilobytes(self), processtree::pssKilobytes(self));
             QCoreApplication::quit();
         });
     });

@@ -8,7 +8,8 @@ class QObject;
 namespace benchfigures {
 
 // Once the pages have had a few seconds to settle, measures this process and all its engine processes
-// for `seconds`: prints "idle-cpu-own-seconds", "idle-cpu-all-seconds" and "pss-kb", and quits.
+// for `seconds`: prints "idle-cpu-own-seconds", "idle-cpu-all-seconds", "pss-kb" (all processes) and
+// "own-pss-kb" (this one), and quits.
 void reportIdleFigures(QObject *context, int seconds);
 
 // Memory over many reloads of one page. After a warm-up it samples the PSS of all processes, and of this

@@ -1,30 +1,55 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the benchmarks, printing each figure beside a baseline
-# measured in the same run: a bare Qt WebEngine program doing the same work. No figure is asserted.
+# measured in the same run: a bare Qt WebEngine program with the viewer's engine settings doing the same
+# loads. Every figure is taken on the offscreen platform and on X11 (xcb under Xvfb). No figure is
+# asserted.
+#   scripts/bench.sh           the full run (about 13 minutes on two cores)
+#   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+quick=0
+[ "${1:-}" != --quick ] || quick=1
 "$root/scripts/bootstrap.sh"
 build="${XYSC_BUILD_DIR:-$root/build}"
-runs="${XYSC_BENCH_RUNS:-9}"
-rounds="${XYSC_BENCH_IDLE_ROUNDS:-5}"
-idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-30}"
-reloads="${XYSC_BENCH_RELOADS:-1000}"
+if ((quick)); then
+    runs=3 rounds=1 idle_seconds=10 reloads=200
+else
+    runs=9 rounds=3 idle_seconds=20 reloads=1000
+fi
+runs="${XYSC_BENCH_RUNS:-$runs}"
+rounds="${XYSC_BENCH_IDLE_ROUNDS:-$rounds}"
+idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
+reloads="${XYSC_BENCH_RELOADS:-$reloads}"
+platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
 source "$root/scripts/standin-site.sh"
 work="$(mktemp -d)"
-STANDIN_PID=""
-trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null; rm -rf "$work"' EXIT
+STANDIN_PID="" XVFB_PID=""
+trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null; [ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
 start_standin_site "$build" "$work/site.log" --everyone-signed-in
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
 # A screen wide enough for the window, so that the viewer is not narrowed and both programs show the
 # player at the same size.
 cat >"$work/screen.json" <<'JSON'
 { "screens": [ { "name": "bench", "x": 0, "y": 0, "width": 1280, "height": 1024,
                  "logicalDpiX": 96, "logicalDpiY": 96, "dpr": 1 } ] }
 JSON
-export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json"
-site_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+use_platform() { # offscreen | xcb
+    if [ "$1" = xcb ]; then
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+        XVFB_PID=$!
+        for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+        export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+    else
+        export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json"
+    fi
+}
+leave_platform() {
+    [ -z "$XVFB_PID" ] || { kill "$XVFB_PID"; wait "$XVFB_PID" 2>/dev/null || true; }
+    XVFB_PID=""
+}
 
 viewer="$build/bench/xysc-timed-viewer"
 baseline="$build/bench/xysc-baseline-viewer"
@@ -34,80 +59,79 @@ measure() { # output program args...
     local output="$1"; shift
     local home; home="$(mktemp -d -p "$work")"
     HOME="$home" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" timeout 600 "$@" 2>/dev/null >>"$output" || true
+    rm -rf "$home"
 }
 values() { [ ! -f "$1" ] || awk -v name="$2" '$1 == name { print $2 }' "$1"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-figure() { values "$1" "$2" | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+figure() { values "$work/$1" "$2" | median; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 percent() { awk -v c="$1" -v s="$idle_seconds" 'BEGIN { printf "%.2f", 100 * c / s }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
 # Every figure alternates the programs, so that a slow moment of the machine does not fall on one alone.
-time_to_player() { # suffix
+measure_platform() { # platform
+    local p="$1"
+    echo "Measuring on $p: $runs cold starts each, $rounds rounds of ${idle_seconds} s idle, $reloads reloads..." >&2
     for _ in $(seq "$runs"); do
-        measure "$work/start$1-viewer" "$viewer" --time-to-player
-        measure "$work/start$1-baseline" "$baseline" --time-to-player
+        measure "$work/$p-start-viewer" "$viewer" --time-to-player
+        measure "$work/$p-start-baseline" "$baseline" --time-to-player
     done
-}
-idle() { # suffix rounds [with-bar-hidden]
-    for _ in $(seq "$2"); do
-        measure "$work/idle$1-viewer" "$viewer" --idle "$idle_seconds"
-        measure "$work/idle$1-baseline" "$baseline" --idle "$idle_seconds"
-        [ -z "${3:-}" ] || measure "$work/idle-bar-hidden-viewer" "$viewer" --idle-bar-hidden "$idle_seconds"
+    for _ in $(seq "$rounds"); do
+        measure "$work/$p-idle-viewer" "$viewer" --idle "$idle_seconds"
+        measure "$work/$p-idle-baseline" "$baseline" --idle "$idle_seconds"
     done
+    measure "$work/$p-soak-viewer" "$viewer" --soak "$reloads"
+    measure "$work/$p-soak-baseline" "$baseline" --soak "$reloads"
 }
 
-echo "Measuring: $runs cold starts each, $rounds rounds of ${idle_seconds} s idle, $reloads reloads..." >&2
-time_to_player ""
-idle "" "$rounds" with-bar-hidden
-measure "$work/soak-viewer" "$viewer" --soak "$reloads"
-measure "$work/soak-baseline" "$baseline" --soak "$reloads"
-# The same with one renderer process per site, an engine option the viewer does not use.
-export QTWEBENGINE_CHROMIUM_FLAGS="$site_flags --process-per-site"
-time_to_player "-per-site"
-idle "-per-site" 1
-export QTWEBENGINE_CHROMIUM_FLAGS="$site_flags"
+started=$SECONDS
+for platform in $platforms; do
+    use_platform "$platform"
+    measure_platform "$platform"
+    leave_platform
+done
 
-row() { # label viewer baseline ratio goal
-    printf '| %s | %s | %s | %s | %s |\n' "$@"
+# One row: the label, then viewer, baseline and ratio on each platform, then the goal. A cell's value
+# comes from a function of the figure's median on that platform.
+row() { # label file name format goal with-ratio
+    local label="$1" file="$2" name="$3" format="$4" goal="$5" with_ratio="$6" cells="" p v b r
+    for p in $platforms; do
+        v="$(figure "$p-$file-viewer" "$name")"; b="$(figure "$p-$file-baseline" "$name")"
+        r="-"; [ "$with_ratio" = no ] || r="$(ratio "$v" "$b")"
+        cells+=" $("$format" "$v") | $("$format" "$b") | $r |"
+    done
+    printf '| %s |%s %s |\n' "$label" "$cells" "$goal"
 }
-start_v="$(figure "$work/start-viewer" player-ms)"; start_b="$(figure "$work/start-baseline" player-ms)"
-own_v="$(figure "$work/idle-viewer" idle-cpu-own-seconds)"; own_b="$(figure "$work/idle-baseline" idle-cpu-own-seconds)"
-all_v="$(figure "$work/idle-viewer" idle-cpu-all-seconds)"; all_b="$(figure "$work/idle-baseline" idle-cpu-all-seconds)"
-hidden_v="$(figure "$work/idle-bar-hidden-viewer" idle-cpu-own-seconds)"
-pss_v="$(figure "$work/idle-viewer" pss-kb)"; pss_b="$(figure "$work/idle-baseline" pss-kb)"
-soak_v="$(figure "$work/soak-viewer" soak-pss-growth-kb)"; soak_b="$(figure "$work/soak-baseline" soak-pss-growth-kb)"
-soak_own_v="$(figure "$work/soak-viewer" soak-own-pss-growth-kb)"; soak_own_b="$(figure "$work/soak-baseline" soak-own-pss-growth-kb)"
-site_start_v="$(figure "$work/start-per-site-viewer" player-ms)"; site_start_b="$(figure "$work/start-per-site-baseline" player-ms)"
-site_pss_v="$(figure "$work/idle-per-site-viewer" pss-kb)"; site_pss_b="$(figure "$work/idle-per-site-baseline" pss-kb)"
+as_is() { echo "$1"; }
 
-printf '\n| Figure | Viewer | Baseline | Ratio | Goal |\n|---|---|---|---|---|\n'
-row "Time to player, median of $runs cold starts (ms)" "$start_v" "$start_b" "$(ratio "$start_v" "$start_b")" "ratio at most 1.10"
-row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" "$(percent "$own_v")" \
-    "$(percent "$own_b")" "-" "within 0.2 of the baseline"
-row "The same, with the reload bar over the player hidden" "$(percent "$hidden_v")" "$(percent "$own_b")" "-" "-"
-row "Idle CPU over $idle_seconds s, all processes, median of $rounds (% of one core)" "$(percent "$all_v")" \
-    "$(percent "$all_b")" "$(ratio "$all_v" "$all_b")" "-"
-row "Memory, total PSS, median of $rounds (MB)" "$(megabytes "$pss_v")" "$(megabytes "$pss_b")" \
-    "$(ratio "$pss_v" "$pss_b")" "ratio at most 1.05"
-row "Total PSS growth per 1000 bar reloads, over $reloads after 100 (MB)" "$(megabytes "$soak_v")" \
-    "$(megabytes "$soak_b")" "-" "under 2 MB"
-row "The same, main process alone (MB)" "$(megabytes "$soak_own_v")" "$(megabytes "$soak_own_b")" "-" "-"
-row "With one process per site: time to player (ms)" "$site_start_v" "$site_start_b" \
-    "$(ratio "$site_start_v" "$site_start_b")" "-"
-row "With one process per site: total PSS (MB)" "$(megabytes "$site_pss_v")" "$(megabytes "$site_pss_b")" \
-    "$(ratio "$site_pss_v" "$site_pss_b")" "-"
+header="| Figure |" rule="|---|"
+for p in $platforms; do header+=" Viewer ($p) | Baseline | Ratio |"; rule+="---|---|---|"; done
+printf '\n%s Goal |\n%s---|\n' "$header" "$rule"
+row "Time to player, median of $runs cold starts (ms)" start player-ms as_is "ratio at most 1.00" yes
+row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" idle idle-cpu-own-seconds \
+    percent "within 0.2 of the baseline" no
+row "Idle CPU over $idle_seconds s, all processes, median of $rounds (% of one core)" idle idle-cpu-all-seconds \
+    percent "-" yes
+row "Memory, total PSS, median of $rounds (MB)" idle pss-kb megabytes "ratio at most 1.03" yes
+row "Memory, main process PSS, median of $rounds (MB)" idle own-pss-kb megabytes "-" yes
+row "Total PSS growth per 1000 bar reloads, over $reloads after 100 (MB)" soak soak-pss-growth-kb megabytes \
+    "no more than the baseline's" no
+row "The same, main process alone (MB)" soak soak-own-pss-growth-kb megabytes "under 0.5" no
 
 echo
-echo "Single runs, viewer then baseline:"
-for file in start idle idle-bar-hidden soak start-per-site idle-per-site; do
-    for name in player-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb soak-pss-growth-kb soak-own-pss-growth-kb; do
-        [ -n "$(values "$work/$file-viewer" "$name" 2>/dev/null)" ] || continue
-        printf '  %-14s %-24s %s | %s\n' "$file" "$name" "$(values "$work/$file-viewer" "$name" | tr '\n' ' ')" \
-            "$(values "$work/$file-baseline" "$name" | tr '\n' ' ')"
+echo "Single runs, viewer | baseline:"
+for p in $platforms; do
+    for file in start idle soak; do
+        for name in player-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
+            soak-own-pss-growth-kb; do
+            [ -n "$(values "$work/$p-$file-viewer" "$name" 2>/dev/null)" ] || continue
+            printf '  %-9s %-6s %-24s %s | %s\n' "$p" "$file" "$name" "$(values "$work/$p-$file-viewer" "$name" | tr '\n' ' ')" \
+                "$(values "$work/$p-$file-baseline" "$name" | tr '\n' ' ')"
+        done
     done
 done
+echo "Measured in $((SECONDS - started)) s."
 
 echo
 echo "Per-event cost of the right-click filter and per-tick cost of the betting poll:"
-"$build/bench/xysc_micro_benchmarks" --benchmark_min_time=0.2 2>/dev/null
+QT_QPA_PLATFORM=offscreen "$build/bench/xysc_micro_benchmarks" --benchmark_min_time=0.2 2>/dev/null
