@@ -5,6 +5,8 @@
 # asserted.
 #   scripts/bench.sh           the full run (about 13 minutes on two cores)
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
+# XYSC_BENCH_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
+# amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -80,8 +82,10 @@ measure_platform() { # platform
         measure "$work/$p-idle-viewer" "$viewer" --idle "$idle_seconds"
         measure "$work/$p-idle-baseline" "$baseline" --idle "$idle_seconds"
     done
-    measure "$work/$p-soak-viewer" "$viewer" --soak "$reloads"
-    measure "$work/$p-soak-baseline" "$baseline" --soak "$reloads"
+    if [ "$reloads" -gt 0 ]; then
+        measure "$work/$p-soak-viewer" "$viewer" --soak "$reloads"
+        measure "$work/$p-soak-baseline" "$baseline" --soak "$reloads"
+    fi
 }
 
 started=$SECONDS
