@@ -9,7 +9,7 @@
     var layer = null;
     var failed = false;
 
-    function isFlashMovie(element) {
+    function isFlashEmbed(element) {
         if (element.tagName !== 'EMBED')
             return false;
         var type = (element.getAttribute('type') || '').toLowerCase();
@@ -31,7 +31,7 @@
         return layer;
     }
 
-    function isFlashMovie(response, bytes) {
+    function servesFlashMovie(response, bytes) {
         var type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
         if (type === 'application/x-shockwave-flash')
             return true;
@@ -62,7 +62,7 @@
         var address = embed.src;
         fetch(address, { credentials: 'include' }).then(function (response) {
             return response.arrayBuffer().then(function (bytes) {
-                return response.ok && isFlashMovie(response, bytes) ? bytes : null;
+                return response.ok && servesFlashMovie(response, bytes) ? bytes : null;
             });
         }).catch(function () {
             return null;
@@ -95,7 +95,7 @@
             }
         });
         document.querySelectorAll('embed').forEach(function (embed) {
-            if (standins.has(embed) || !isFlashMovie(embed) || !ensureLayer())
+            if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
                 return;
             var frame = document.createElement('iframe');
             frame.name = marker;
