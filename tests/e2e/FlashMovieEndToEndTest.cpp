@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -112,6 +113,24 @@ TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnR
     EXPECT_TRUE(waitUntil([&] { return whatTheMovieDoesNotShow(playerArea()).empty(); }, 30000));
     runEventsFor(500);
     EXPECT_EQ(movieFetches(), 2) << "the movie must come from the server again, not from the cache";
+}
+
+// Most movies come compressed with zlib ("CWS"): the same race, served in that form, plays too.
+TEST_F(FlashMovieEndToEnd, CompressedSwfMoviePlays)
+{
+    const std::string plain = SwfRaceMovie::movie(standin::RaceDraw::current(std::time(nullptr)));
+    const QByteArray zlib = qCompress(QByteArray::fromStdString(plain.substr(8))).mid(4); // without Qt's length
+    standin::ServedAnswer movie;
+    movie.contentType = "application/x-shockwave-flash";
+    movie.body = "CWS" + plain.substr(3, 5) + zlib.toStdString();
+    ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
+    signInAndShowThePlayer();
+
+    QImage image;
+    EXPECT_TRUE(waitUntil([&] {
+        image = playerArea();
+        return whatTheMovieDoesNotShow(image).empty();
+    }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
 }
 
 struct BrokenMovieCase
