@@ -1,11 +1,13 @@
 #include "FormMain/TfrmMain.h"
 #include "FormMain/ViewerApplication.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 
 #include <memory>
 
 int main(int, char **)
 {
+    browser::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
 

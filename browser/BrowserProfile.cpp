@@ -1,6 +1,7 @@
 #include "browser/BrowserProfile.h"
 
 #include "browser/CacheBypassInterceptor.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -36,8 +37,11 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
+        FlashEmulatorScheme::installOn(created);
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        // Flash Player played a movie's sound at once; so does the emulator that stands in for it.
+        created->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         // No page may hand an address of another scheme to the desktop's handlers; the only address
         // the viewer ever gives the desktop is the payment page, and it does so itself.
         created->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);

@@ -17,6 +17,8 @@ packages=(
 
 # Node.js checks the syntax of the page scripts; any recent one will do.
 command -v node >/dev/null || packages+=(nodejs)
+# npm fetches the Flash emulator the program bundles (third_party/ruffle), at the version of its lock file.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

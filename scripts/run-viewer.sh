@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local stand-in site and opens the viewer on it.
+# Arguments go to the stand-in site (for example --swf-movie, for the race as a real Flash movie).
 # On a machine with no display, runs the viewer under a virtual display for a while and saves a
 # screenshot of its window instead.
 set -euo pipefail
@@ -13,7 +14,7 @@ source "$root/scripts/standin-site.sh"
 site_log="$(mktemp)"
 STANDIN_PID=""
 trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null || true; rm -f "$site_log"' EXIT
-start_standin_site "$build" "$site_log"
+start_standin_site "$build" "$site_log" "$@"
 echo "Stand-in site on 127.0.0.1:$STANDIN_PORT; the viewer reaches every host through it."
 grep "demo account" "$site_log" || true
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,12 +1,15 @@
-// Stands in for the Flash player: shows each Flash movie's address as a nested page over its <embed>.
-// %1: the name of the stand-in frames.
+// Stands in for the Flash player over each Flash <embed>: looks at what the movie's address serves, and
+// plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page.
+// %1: the name of the stand-in frames; %2: the address of the emulator's player page.
 (function () {
     var marker = '%1';
+    var playerPage = '%2';
+    var playerOrigin = new URL(playerPage).origin;
     var standins = new Map();
     var layer = null;
     var failed = false;
 
-    function isFlashMovie(element) {
+    function isFlashEmbed(element) {
         if (element.tagName !== 'EMBED')
             return false;
         var type = (element.getAttribute('type') || '').toLowerCase();
@@ -28,6 +31,51 @@
         return layer;
     }
 
+    function servesFlashMovie(response, bytes) {
+        var type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+        if (type === 'application/x-shockwave-flash')
+            return true;
+        // Compressed with zlib or LZMA, or not at all.
+        var signature = String.fromCharCode.apply(null, new Uint8Array(bytes, 0, Math.min(3, bytes.byteLength)));
+        return signature === 'FWS' || signature === 'CWS' || signature === 'ZWS';
+    }
+
+    // The markup's parameters, as Flash Player read them from the embed.
+    function parametersOf(embed) {
+        var parameters = {};
+        for (var i = 0; i < embed.attributes.length; ++i)
+            parameters[embed.attributes[i].name.toLowerCase()] = embed.attributes[i].value;
+        return parameters;
+    }
+
+    function playInEmulator(frame, embed, address, bytes) {
+        frame.addEventListener('load', function () {
+            frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed) },
+                                            playerOrigin, [bytes]);
+        }, { once: true });
+        frame.src = playerPage;
+    }
+
+    // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
+    // is shown from the address itself.
+    function show(frame, embed) {
+        var address = embed.src;
+        fetch(address, { credentials: 'include' }).then(function (response) {
+            return response.arrayBuffer().then(function (bytes) {
+                return response.ok && servesFlashMovie(response, bytes) ? bytes : null;
+            });
+        }).catch(function () {
+            return null;
+        }).then(function (movie) {
+            if (standins.get(embed) !== frame)
+                return;
+            if (movie)
+                playInEmulator(frame, embed, address, movie);
+            else
+                frame.src = address;
+        });
+    }
+
     function place(embed, frame) {
         var box = embed.getBoundingClientRect();
         frame.style.left = (box.left + window.scrollX) + 'px';
@@ -47,16 +95,16 @@
             }
         });
         document.querySelectorAll('embed').forEach(function (embed) {
-            if (standins.has(embed) || !isFlashMovie(embed) || !ensureLayer())
+            if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
                 return;
             var frame = document.createElement('iframe');
             frame.name = marker;
             frame.setAttribute('scrolling', 'no');
             frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647';
-            frame.src = embed.src;
             place(embed, frame);
             layer.appendChild(frame);
             standins.set(embed, frame);
+            show(frame, embed);
             // The embed is laid out after it is inserted, and again whenever the page changes size.
             sizes.observe(embed);
         });

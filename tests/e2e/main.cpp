@@ -1,4 +1,5 @@
 #include "browser/BrowserProfile.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "FormMain/ViewerApplication.h"
 #include "platform/Application.h"
 #include "tests/e2e/ViewerHarness.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     }
     ViewerHarness::startSiteAndPointEngineAtIt();
 
+    browser::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-e2e-tests");
     setUpViewerApplication(application);
 

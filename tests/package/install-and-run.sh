@@ -42,8 +42,9 @@ if [ -e "$root/usr/bin/xysc-standin-site" ]; then
 fi
 
 site_log="$scratch/site.log"
-# Everyone counts as signed in, so that the installed viewer goes on to the player.
-start_standin_site "$build" "$site_log" --log-requests --everyone-signed-in
+# Everyone counts as signed in, so that the installed viewer goes on to the player; the player's movie
+# is the race as a real Flash movie, which the installed viewer plays with the emulator it carries.
+start_standin_site "$build" "$site_log" --log-requests --everyone-signed-in --swf-movie
 
 # A virtual display of its own, stopped with the test.
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
@@ -67,7 +68,7 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 "${run_as[@]}" env -u QT_QPA_PLATFORM -u QTWEBENGINE_DISABLE_SANDBOX HOME="$home" DISPLAY="$display" \
     QTWEBENGINE_CHROMIUM_FLAGS="$QTWEBENGINE_CHROMIUM_FLAGS" \
-    timeout 30 "$root/usr/bin/xysc-viewer" >"$scratch/viewer.log" 2>&1 &
+    timeout 60 "$root/usr/bin/xysc-viewer" >"$scratch/viewer.log" 2>&1 &
 VIEWER_PID=$!
 
 seen=""
@@ -85,9 +86,36 @@ if [ -z "$seen" ]; then
     cat "$site_log" "$scratch/viewer.log" >&2
     exit 1
 fi
+
+# The race drawn by the movie shows: the track's green, the first two cars' colours; and it moves.
+screenshot() { import -display "$display" -window root "$1"; }
+pixels_of() { convert "$1" -fuzz 4% -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+playing=""
+for _ in $(seq 40); do
+    screenshot "$scratch/first.png"
+    if [ "$(pixels_of "$scratch/first.png" '#1e6b1e')" -gt 100000 ] \
+        && [ "$(pixels_of "$scratch/first.png" '#e6de00')" -gt 300 ] \
+        && [ "$(pixels_of "$scratch/first.png" '#0092dd')" -gt 300 ]; then
+        playing=yes
+        break
+    fi
+    sleep 0.5
+done
+if [ -z "$playing" ]; then
+    echo "the installed viewer does not show the Flash movie; screenshot: $scratch/first.png" >&2
+    cp "$scratch/first.png" "${TMPDIR:-/tmp}/xysc-package-player.png"
+    cat "$scratch/viewer.log" >&2
+    exit 1
+fi
+sleep 1
+screenshot "$scratch/second.png"
+if [ "$(compare -metric AE "$scratch/first.png" "$scratch/second.png" null: 2>&1 || true)" = 0 ]; then
+    echo "the Flash movie in the installed viewer does not move" >&2
+    exit 1
+fi
 if grep -qi "sandbox.*disabled\|no-sandbox" "$scratch/viewer.log"; then
     echo "the installed viewer ran without its sandbox" >&2
     cat "$scratch/viewer.log" >&2
     exit 1
 fi
-echo "the installed viewer checked the sign-in, loaded the broadcast bar and showed the player, sandbox on"
+echo "the installed viewer checked the sign-in, loaded the broadcast bar and played the Flash movie, sandbox on"

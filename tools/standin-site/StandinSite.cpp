@@ -3,6 +3,7 @@
 #include "tools/standin-site/PlayerMovie.h"
 #include "tools/standin-site/RaceDraw.h"
 #include "tools/standin-site/SitePages.h"
+#include "tools/standin-site/SwfRaceMovie.h"
 
 #include "site/SiteEndpoints.h"
 
@@ -163,6 +164,7 @@ void redirect(HttpResponse &response, const std::string &location)
 
 StandinSite::StandinSite(SiteSettings settings)
     : m_settings(std::move(settings))
+    , m_swfMovie(m_settings.swfMovie)
     , m_server([this](const HttpRequest &request, HttpAnswer &answer) { this->answer(request, answer); })
 {
 }
@@ -265,7 +267,10 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
     if (is(target, site::PlayerMovieUrl())) {
         // Cacheable for a year: only the viewer's cache removal brings a fresh copy from here.
         response.set(http::field::cache_control, "public, max-age=31536000");
-        setContent(response, pages::playerMovie(RaceDraw::current(now).number), Html);
+        if (m_swfMovie)
+            setContent(response, SwfRaceMovie::movie(RaceDraw::current(now)), "application/x-shockwave-flash");
+        else
+            setContent(response, pages::playerMovie(RaceDraw::current(now).number), Html);
         return;
     }
     response.result(http::status::not_found);

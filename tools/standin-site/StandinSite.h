@@ -18,6 +18,8 @@ struct SiteSettings
     std::string demoPassword;
     // Every visitor counts as signed in (for benchmarks, which start with empty profiles).
     bool everyoneSignedIn = false;
+    // The movie address serves the race as a real Flash movie (SWF) instead of the HTML5 page.
+    bool swfMovie = false;
 };
 
 // How the login check answers a visitor who is not signed in.
@@ -64,6 +66,7 @@ public:
 
     const SiteSettings &settings() const { return m_settings; }
     void setAnonymousCheckAnswer(AnonymousCheckAnswer answer) { m_anonymousAnswer = answer; }
+    void setSwfMovie(bool swfMovie) { m_swfMovie = swfMovie; }
     void setFault(SiteFault fault);
     SessionStore &sessions() { return m_sessions; }
     // Answers requests for the address (scheme, host and path; any query) with the answer, until
@@ -89,6 +92,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<SiteFault> m_fault{SiteFault::None};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};
+    std::atomic<bool> m_swfMovie;
     HttpServer m_server;
     RequestLog m_log;
     SessionStore m_sessions;

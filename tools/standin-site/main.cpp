@@ -14,7 +14,7 @@ void requestStop(int) { stopRequested = 1; }
 
 int usage()
 {
-    std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests] [--everyone-signed-in]\n"
+    std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests] [--everyone-signed-in] [--swf-movie]\n"
                  "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
                  "without either, a new one is made and printed at every start.\n";
     return 2;
@@ -38,6 +38,8 @@ int main(int argc, char **argv)
             logRequests = true;
         else if (std::strcmp(argv[i], "--everyone-signed-in") == 0)
             settings.everyoneSignedIn = true;
+        else if (std::strcmp(argv[i], "--swf-movie") == 0)
+            settings.swfMovie = true;
         else
             return usage();
     }

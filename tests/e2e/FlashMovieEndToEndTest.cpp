@@ -1,0 +1,200 @@
+#include "tests/e2e/ViewerHarness.h"
+#include "tests/support/Waiting.h"
+
+#include "FormMain/PlayerMarkup.h"
+#include "site/SiteEndpoints.h"
+#include "tools/standin-site/SwfRaceMovie.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using standin::SwfColour;
+using standin::SwfRaceMovie;
+
+// The live player when the movie address serves a real Flash movie: the stand-in site's race as a
+// SWF, played by the bundled emulator on the real engine.
+class FlashMovieEndToEnd : public EndToEndTest
+{
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        ViewerHarness::site().setSwfMovie(true);
+    }
+    void TearDown() override
+    {
+        ViewerHarness::site().setSwfMovie(false);
+        EndToEndTest::TearDown();
+    }
+
+    int movieFetches() const { return ViewerHarness::site().log().countFor(site::PlayerMovieUrl().toStdString()); }
+    bool playerShown() const
+    {
+        return form->pnlLoginNotice->isHidden() && form->pnlLoading->isHidden() && !form->pnlBreakReload->isHidden();
+    }
+    void showThePlayer(int fetches)
+    {
+        ASSERT_TRUE(waitUntil([&] { return playerShown() && movieFetches() >= fetches; }));
+        EXPECT_EQ(bodyHtml(form->WbVideo), PlayerMarkup(form->WbVideo->width(), form->WbVideo->height()))
+            << "the page's document must keep exactly the player markup";
+    }
+    void signInAndShowThePlayer()
+    {
+        showForm();
+        ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+        signIn(form->WbBetPage);
+        QTest::mouseClick(form->btn1, Qt::LeftButton);
+        showThePlayer(1);
+    }
+    QImage playerArea() const { return form->WbVideo->grab().toImage(); }
+
+    // Where a point of the movie's stage shows in the player: the emulator scales the stage to fit
+    // the player, keeping its proportions, and centres it.
+    QPoint onScreen(const QImage &image, int stageX, int stageY) const
+    {
+        const double scale = std::min(double(image.width()) / SwfRaceMovie::StageWidth,
+                                      double(image.height()) / SwfRaceMovie::StageHeight);
+        const double left = (image.width() - scale * SwfRaceMovie::StageWidth) / 2;
+        const double top = (image.height() - scale * SwfRaceMovie::StageHeight) / 2;
+        return QPoint(int(left + scale * stageX), int(top + scale * stageY));
+    }
+    static bool near(QColor seen, SwfColour expected)
+    {
+        return std::abs(seen.red() - expected.red) <= 12 && std::abs(seen.green() - expected.green) <= 12
+            && std::abs(seen.blue() - expected.blue) <= 12;
+    }
+    // The middle of a lane's car, in the stage's rows.
+    static int laneMiddle(int lane) { return 40 + lane * 54 + 27; }
+
+    // The movie as it draws: the track's green behind the finish line in every lane, the finish line,
+    // and each lane's car in its own colour somewhere along the lane.
+    std::string whatTheMovieDoesNotShow(const QImage &image) const
+    {
+        std::string missing;
+        for (int lane = 0; lane < 10; ++lane) {
+            const int y = laneMiddle(lane);
+            if (!near(image.pixelColor(onScreen(image, 930, y)), SwfRaceMovie::TrackColour))
+                missing += " track-in-lane-" + std::to_string(lane + 1);
+            if (!near(image.pixelColor(onScreen(image, 884, y)), SwfColour{0xff, 0xff, 0xff}))
+                missing += " finish-line-in-lane-" + std::to_string(lane + 1);
+            bool car = false;
+            for (int x = 20; x < 880 && !car; x += 4)
+                car = near(image.pixelColor(onScreen(image, x, y - 8)), SwfRaceMovie::CarColours[lane]);
+            if (!car)
+                missing += " car-" + std::to_string(lane + 1);
+        }
+        return missing;
+    }
+};
+
+TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnRefresh)
+{
+    signInAndShowThePlayer();
+
+    QImage first;
+    EXPECT_TRUE(waitUntil([&] {
+        first = playerArea();
+        return whatTheMovieDoesNotShow(first).empty();
+    }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(first);
+    form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-swf-player-window.png")));
+    EXPECT_TRUE(waitUntil([&] { return playerArea() != first; }, 3000)) << "the movie does not move";
+    EXPECT_EQ(movieFetches(), 1) << "the movie's address is asked once";
+
+    const int checksBefore = requestsStartingWith(site::LoginCheckUrl());
+    QTest::mouseClick(form->btn3, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(site::LoginCheckUrl()) > checksBefore; }));
+    showThePlayer(2);
+    EXPECT_TRUE(waitUntil([&] { return whatTheMovieDoesNotShow(playerArea()).empty(); }, 30000));
+    runEventsFor(500);
+    EXPECT_EQ(movieFetches(), 2) << "the movie must come from the server again, not from the cache";
+}
+
+// Most movies come compressed with zlib ("CWS"): the same race, served in that form, plays too.
+TEST_F(FlashMovieEndToEnd, CompressedSwfMoviePlays)
+{
+    const std::string plain = SwfRaceMovie::movie(standin::RaceDraw::current(std::time(nullptr)));
+    const QByteArray zlib = qCompress(QByteArray::fromStdString(plain.substr(8))).mid(4); // without Qt's length
+    standin::ServedAnswer movie;
+    movie.contentType = "application/x-shockwave-flash";
+    movie.body = "CWS" + plain.substr(3, 5) + zlib.toStdString();
+    ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
+    signInAndShowThePlayer();
+
+    QImage image;
+    EXPECT_TRUE(waitUntil([&] {
+        image = playerArea();
+        return whatTheMovieDoesNotShow(image).empty();
+    }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
+}
+
+struct BrokenMovieCase
+{
+    const char *name;
+    const char *contentType;
+    std::string body;
+};
+
+class BrokenMovieTest : public FlashMovieEndToEnd, public ::testing::WithParamInterface<BrokenMovieCase>
+{
+};
+
+TEST_P(BrokenMovieTest, ShowsAnEmptyBlackPlayerAndNoErrorBox)
+{
+    standin::ServedAnswer movie;
+    movie.contentType = GetParam().contentType;
+    movie.body = GetParam().body;
+    ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
+    signInAndShowThePlayer();
+
+    // The emulator has had its chance to show the movie, or its own error screen, within the time a
+    // good movie takes to show.
+    int notBlack = 0;
+    for (int round = 0; round < 16; ++round) {
+        runEventsFor(500);
+        const QImage image = playerArea();
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7) {
+                const QColor colour = image.pixelColor(x, y);
+                notBlack += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
+            }
+        }
+    }
+    form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-broken-swf-window.png")));
+    EXPECT_EQ(notBlack, 0) << "the player area is not all black";
+    EXPECT_TRUE(ViewerHarness::messageBoxes().empty());
+    EXPECT_TRUE(playerShown());
+    int windows = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        windows += widget->isVisible();
+    EXPECT_EQ(windows, 1) << "only the main window may show";
+}
+
+template<size_t N>
+std::string garbageAfter(const char (&start)[N], size_t size)
+{
+    std::string body(start, N - 1);
+    for (size_t i = body.size(); i < size; ++i)
+        body += char(i * 7 + 3);
+    return body;
+}
+
+const BrokenMovieCase brokenMovies[] = {
+    {"GarbageWithTheFlashType", "application/x-shockwave-flash", garbageAfter("", 4000)},
+    // Known by its signature alone.
+    {"UncompressedSignatureThenGarbage", "application/octet-stream", garbageAfter("FWS\x0a", 4000)},
+    {"ZlibSignatureThenNoStream", "application/x-shockwave-flash", garbageAfter("CWS\x0a\x40\x00\x00\x00", 4000)},
+    {"LzmaSignatureThenNoStream", "application/x-shockwave-flash", garbageAfter("ZWS\x0d\x40\x00\x00\x00", 4000)},
+    {"SignatureAndLengthOnly", "application/x-shockwave-flash", garbageAfter("FWS\x0a\xff\xff\x00\x00", 8)},
+    {"EmptyWithTheFlashType", "application/x-shockwave-flash", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, BrokenMovieTest, ::testing::ValuesIn(brokenMovies),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

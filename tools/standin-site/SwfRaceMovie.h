@@ -1,0 +1,27 @@
+#pragma once
+
+#include "tools/standin-site/RaceDraw.h"
+#include "tools/standin-site/SwfWriter.h"
+
+#include <string>
+
+namespace standin {
+
+// The stand-in for the live player as a real Flash movie: the draw's race of ten coloured cars on a
+// green track, each car reaching the finish line in the draw's finishing order, then the race again.
+// A red light in the corner blinks all the while.
+class SwfRaceMovie
+{
+public:
+    static constexpr int StageWidth = 960;
+    static constexpr int StageHeight = 600;
+    static constexpr int FramesPerSecond = 20;
+
+    // The colours of the track and of the ten cars, numbered from 1.
+    static const SwfColour TrackColour;
+    static const SwfColour CarColours[10];
+
+    static std::string movie(const RaceDraw &draw);
+};
+
+} // namespace standin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// A colour of a SWF movie: red, green and blue.
+struct SwfColour
+{
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
+// An axis-aligned rectangle in pixels, in the coordinates of the shape that holds it.
+struct SwfRectangle
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SwfColour colour;
+};
+
+// Writes an uncompressed SWF movie (the "FWS" form) tag by tag: the few tags a flat animation needs.
+// Shapes are lists of filled rectangles; objects are placed on depths and moved from frame to frame.
+// Positions and sizes are pixels; the movie stores them in twips (twenty to a pixel).
+class SwfWriter
+{
+public:
+    SwfWriter(int stageWidth, int stageHeight, int framesPerSecond, std::uint8_t version = 10);
+
+    void setBackgroundColour(SwfColour colour);
+    // Defines a shape under a new character id, which it returns.
+    std::uint16_t defineShape(const std::vector<SwfRectangle> &rectangles);
+    void placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y);
+    void moveObject(std::uint16_t depth, int x, int y);
+    void removeObject(std::uint16_t depth);
+    void showFrame();
+
+    // The whole movie, with the End tag and the header's length and frame count filled in.
+    std::string finish() const;
+
+    int frameCount() const { return m_frames; }
+
+private:
+    void writeTag(std::uint16_t code, const std::vector<std::uint8_t> &body);
+    void writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::uint16_t characterId, int x, int y);
+
+    int m_stageWidth;
+    int m_stageHeight;
+    int m_framesPerSecond;
+    std::uint8_t m_version;
+    int m_frames = 0;
+    std::uint16_t m_nextCharacterId = 1;
+    std::vector<std::uint8_t> m_tags;
+};
+
+} // namespace standin
