@@ -1,12 +1,16 @@
 // The baseline: the same engine, with the same profile settings, doing the same loads as the viewer: the
 // login check and the broadcast bar at start, then the video page and the same player markup, in plain
 // Qt WebEngine views and nothing else. Takes the same arguments as the timed viewer (--time-to-player,
-// --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so the baseline shows the
-// movie in a frame of the embed's size, as the viewer's browser layer does.
+// --time-to-movie, --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so the
+// baseline shows the movie in a frame of the embed's size, as the viewer's browser layer does for a
+// movie address that serves a page; with --flash-emulator it loads the bundled Flash emulator the way
+// the viewer does, through the viewer's own Flash script on the video page, for a movie that is a SWF.
 
 #include "FormMain/PlayerMarkup.h"
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
+#include "browser/FlashEmulatorScheme.h"
+#include "browser/FlashStandinScript.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
@@ -16,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -27,10 +32,10 @@
 
 namespace {
 
-QString writePlayer(int width, int height)
+QString writePlayer(int width, int height, bool flashEmulator)
 {
     const QString markup = PlayerMarkup(width, height);
-    const QString movieFrame = QStringLiteral("<iframe src=\"%1\" style=\"position:absolute;left:0;top:0;width:%2px;"
+    const QString movieFrame = flashEmulator ? QString() : QStringLiteral("<iframe src=\"%1\" style=\"position:absolute;left:0;top:0;width:%2px;"
                                               "height:%3px;border:0\"></iframe>")
                                    .arg(site::PlayerMovieUrl())
                                    .arg(width)
@@ -49,7 +54,7 @@ void loadThen(QWebEngineView *view, const QString &url, std::function<void()> on
 }
 
 // The kind of profile the viewer uses: named, on disk, with a disk cache and persistent cookies, plug-ins
-// on and unknown schemes refused.
+// on, sound without a gesture, unknown schemes refused and the Flash emulator's scheme answered.
 QWebEngineProfile *viewerLikeProfile()
 {
     auto *profile = new QWebEngineProfile(QStringLiteral("xysc-baseline"), QCoreApplication::instance());
@@ -57,6 +62,8 @@ QWebEngineProfile *viewerLikeProfile()
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    browser::FlashEmulatorScheme::installOn(profile);
     return profile;
 }
 
@@ -76,12 +83,15 @@ void reloadBar(QWebEngineView *bar)
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "--time-to-player";
+    const bool flashEmulator = argc > 2 && std::strcmp(argv[argc - 1], "--flash-emulator") == 0;
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
-    if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--idle") != 0
-        && std::strcmp(mode, "--soak") != 0) {
-        std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --idle SECONDS | --soak RELOADS\n");
+    if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--time-to-movie") != 0
+        && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0) {
+        std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --time-to-movie | --idle SECONDS"
+                             " | --soak RELOADS [--flash-emulator]\n");
         return 2;
     }
+    browser::FlashEmulatorScheme::registerScheme();
     int qtArgc = 1;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(qtArgc, argv);
@@ -96,6 +106,8 @@ int main(int argc, char **argv)
     bar->setFixedHeight(35);
     auto *tabs = new QTabWidget;
     auto *video = viewOn(profile);
+    if (flashEmulator)
+        video->page()->scripts().insert(browser::FlashStandinScript::script());
     auto *betting = viewOn(profile);
     tabs->addTab(video, QStringLiteral("live"));
     tabs->addTab(betting, QStringLiteral("bet"));
@@ -108,6 +120,11 @@ int main(int argc, char **argv)
         if (std::strcmp(mode, "--time-to-player") == 0) {
             std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
             QCoreApplication::quit();
+        } else if (std::strcmp(mode, "--time-to-movie") == 0) {
+            benchfigures::whenMovieShows(video, [] {
+                std::printf("movie-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
+                QCoreApplication::quit();
+            });
         } else if (std::strcmp(mode, "--idle") == 0) {
             // As the viewer is measured: the betting tab is shown while its page loads, then the live tab
             // once both it and the bar have loaded.
@@ -140,7 +157,7 @@ int main(int argc, char **argv)
                     video->load(QUrl(site::VideoPageUrl()));
             });
         } else if (url == site::VideoPageUrl()) {
-            video->page()->runJavaScript(writePlayer(video->width(), video->height()),
+            video->page()->runJavaScript(writePlayer(video->width(), video->height(), flashEmulator),
                                          [afterPlayer](const QVariant &) { afterPlayer(); });
         }
     });

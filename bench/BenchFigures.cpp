@@ -3,7 +3,11 @@
 #include "bench/ProcessTree.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <unistd.h>
@@ -14,7 +18,37 @@ namespace {
 constexpr int SettleMilliseconds = 3000;
 constexpr int WarmUpReloads = 100;
 constexpr int ReloadsPerSample = 20;
+constexpr int MovieLookMilliseconds = 40;
+constexpr int MovieWaitMilliseconds = 60000;
+
+bool showsTrack(const QImage &player)
+{
+    const int y = player.height() * 3 / 5;
+    int green = 0;
+    int samples = 0;
+    for (int x = player.width() / 20; x < player.width(); x += player.width() / 20, ++samples) {
+        const QColor colour = player.pixelColor(x, y);
+        green += colour.green() > colour.red() + 40 && colour.green() > colour.blue() + 40;
+    }
+    return samples > 0 && green * 2 > samples;
+}
 } // namespace
+
+void whenMovieShows(QWidget *view, std::function<void()> shown)
+{
+    auto *look = new QTimer(view);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(look, &QTimer::timeout, view, [view, look, waited, shown] {
+        if (showsTrack(view->grab().toImage())) {
+            look->stop();
+            shown();
+        } else if (waited->elapsed() > MovieWaitMilliseconds) {
+            QCoreApplication::quit();
+        }
+    });
+    look->start(MovieLookMilliseconds);
+}
 
 void reportIdleFigures(QObject *context, int seconds)
 {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class QObject;
+class QWidget;
 
 // What the timed viewer and the baseline both report, in the same words, for scripts/bench.sh.
 namespace benchfigures {
@@ -11,6 +13,11 @@ namespace benchfigures {
 // for `seconds`: prints "idle-cpu-own-seconds", "idle-cpu-all-seconds", "pss-kb" (all processes) and
 // "own-pss-kb" (this one), and quits.
 void reportIdleFigures(QObject *context, int seconds);
+
+// Calls shown once the live player's movie shows in the view: most of a line across the player is the
+// race track's green, where the player is black until the movie draws. Looks every 40 ms; quits the
+// application, printing nothing, when the movie has not shown after 60 seconds.
+void whenMovieShows(QWidget *view, std::function<void()> shown);
 
 // Memory over many reloads of one page. After a warm-up it samples the PSS of all processes, and of this
 // process alone, at regular intervals, and reports each growth per 1,000 reloads as the least-squares

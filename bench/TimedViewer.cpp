@@ -1,5 +1,6 @@
 // The viewer itself, started as the program starts, with a probe that reports how it performs:
 //   --time-to-player   milliseconds from process start until the live player is written
+//   --time-to-movie    milliseconds from process start until the player's movie shows
 //   --idle SECONDS     CPU time and memory while the player, the bar and the betting page are loaded
 //   --idle-bar-hidden SECONDS
 //                      the same with the reload bar over the player hidden: what painting it costs while
@@ -10,6 +11,7 @@
 #include "FormMain/ViewerApplication.h"
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 
 #include <QTimer>
@@ -87,6 +89,13 @@ int main(int argc, char **argv)
             std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
             QCoreApplication::quit();
         };
+    } else if (mode == "--time-to-movie") {
+        afterPlayer = [](TfrmMain &window) {
+            benchfigures::whenMovieShows(window.WbVideo, [] {
+                std::printf("movie-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
+                QCoreApplication::quit();
+            });
+        };
     } else if (mode == "--idle" || mode == "--idle-bar-hidden") {
         afterPlayer = [amount, hideReloadBar = mode == "--idle-bar-hidden"](TfrmMain &window) {
             measureIdle(window, amount, hideReloadBar);
@@ -94,11 +103,12 @@ int main(int argc, char **argv)
     } else if (mode == "--soak") {
         afterPlayer = [amount](TfrmMain &window) { soak(window, amount); };
     } else {
-        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --idle SECONDS | --idle-bar-hidden SECONDS\n"
+        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --idle SECONDS | --idle-bar-hidden SECONDS\n"
                              "                         | --soak RELOADS\n");
         return 2;
     }
 
+    browser::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
     TfrmMain window;

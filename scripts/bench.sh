@@ -3,9 +3,9 @@
 # measured in the same run: a bare Qt WebEngine program with the viewer's engine settings doing the same
 # loads. Every figure is taken on the offscreen platform and on X11 (xcb under Xvfb). No figure is
 # asserted.
-#   scripts/bench.sh           the full run (about 13 minutes on two cores)
+#   scripts/bench.sh           the full run (about 15 minutes on two cores)
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
-# XYSC_BENCH_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
+# XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
 # amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
 
@@ -15,11 +15,12 @@ quick=0
 "$root/scripts/bootstrap.sh"
 build="${XYSC_BUILD_DIR:-$root/build}"
 if ((quick)); then
-    runs=3 rounds=1 idle_seconds=10 reloads=200
+    runs=3 movie_runs=1 rounds=1 idle_seconds=10 reloads=200
 else
-    runs=9 rounds=3 idle_seconds=20 reloads=1000
+    runs=9 movie_runs=5 rounds=3 idle_seconds=15 reloads=1000
 fi
 runs="${XYSC_BENCH_RUNS:-$runs}"
+movie_runs="${XYSC_BENCH_MOVIE_RUNS:-$movie_runs}"
 rounds="${XYSC_BENCH_IDLE_ROUNDS:-$rounds}"
 idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
 reloads="${XYSC_BENCH_RELOADS:-$reloads}"
@@ -27,9 +28,13 @@ platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
 source "$root/scripts/standin-site.sh"
 work="$(mktemp -d)"
-STANDIN_PID="" XVFB_PID=""
-trap '[ -z "$STANDIN_PID" ] || kill "$STANDIN_PID" 2>/dev/null; [ -z "$XVFB_PID" ] || kill "$XVFB_PID" 2>/dev/null; rm -rf "$work"' EXIT
+STANDIN_PID="" SWF_SITE_PID="" XVFB_PID=""
+trap 'for pid in $STANDIN_PID $SWF_SITE_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+# Two stand-in sites: one serves the race as a page (the default), the other as a SWF movie.
+start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie
+SWF_SITE_PID="$STANDIN_PID" swf_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
 start_standin_site "$build" "$work/site.log" --everyone-signed-in
+page_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # A screen wide enough for the window, so that the viewer is not narrowed and both programs show the
@@ -73,11 +78,22 @@ megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 # Every figure alternates the programs, so that a slow moment of the machine does not fall on one alone.
 measure_platform() { # platform
     local p="$1"
-    echo "Measuring on $p: $runs cold starts each, $rounds rounds of ${idle_seconds} s idle, $reloads reloads..." >&2
+    echo "Measuring on $p: $runs cold starts each, $movie_runs to each movie, $rounds rounds of ${idle_seconds} s idle," \
+        "$reloads reloads..." >&2
     for _ in $(seq "$runs"); do
         measure "$work/$p-start-viewer" "$viewer" --time-to-player
         measure "$work/$p-start-baseline" "$baseline" --time-to-player
     done
+    for _ in $(seq "$movie_runs"); do
+        measure "$work/$p-movie-viewer" "$viewer" --time-to-movie
+        measure "$work/$p-movie-baseline" "$baseline" --time-to-movie
+    done
+    export QTWEBENGINE_CHROMIUM_FLAGS="$swf_flags"
+    for _ in $(seq "$movie_runs"); do
+        measure "$work/$p-swf-viewer" "$viewer" --time-to-movie
+        measure "$work/$p-swf-baseline" "$baseline" --time-to-movie --flash-emulator
+    done
+    export QTWEBENGINE_CHROMIUM_FLAGS="$page_flags"
     for _ in $(seq "$rounds"); do
         measure "$work/$p-idle-viewer" "$viewer" --idle "$idle_seconds"
         measure "$work/$p-idle-baseline" "$baseline" --idle "$idle_seconds"
@@ -112,6 +128,8 @@ header="| Figure |" rule="|---|"
 for p in $platforms; do header+=" Viewer ($p) | Baseline | Ratio |"; rule+="---|---|---|"; done
 printf '\n%s Goal |\n%s---|\n' "$header" "$rule"
 row "Time to player, median of $runs cold starts (ms)" start player-ms as_is "ratio at most 1.00" yes
+row "Time to movie, the race as a page, median of $movie_runs (ms)" movie movie-ms as_is "-" yes
+row "Time to movie, the race as a SWF in the Flash emulator, median of $movie_runs (ms)" swf movie-ms as_is "-" yes
 row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" idle idle-cpu-own-seconds \
     percent "within 0.2 of the baseline" no
 row "Idle CPU over $idle_seconds s, all processes, median of $rounds (% of one core)" idle idle-cpu-all-seconds \
@@ -125,8 +143,8 @@ row "The same, main process alone (MB)" soak soak-own-pss-growth-kb megabytes "u
 echo
 echo "Single runs, viewer | baseline:"
 for p in $platforms; do
-    for file in start idle soak; do
-        for name in player-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
+    for file in start movie swf idle soak; do
+        for name in player-ms movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
             soak-own-pss-growth-kb; do
             [ -n "$(values "$work/$p-$file-viewer" "$name" 2>/dev/null)" ] || continue
             printf '  %-9s %-6s %-24s %s | %s\n' "$p" "$file" "$name" "$(values "$work/$p-$file-viewer" "$name" | tr '\n' ' ')" \

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -30,24 +31,27 @@ public:
 
     void send(const std::string &bytes) { asio::write(m_socket, asio::buffer(bytes)); }
 
-    // Everything up to the end of one answer whose length the head gives, or until the site closes.
+    // One answer whose length its head gives, or what came until the site closed. Bytes of a next
+    // answer that came with it are kept for the next call.
     std::string receiveAnswer()
     {
-        std::string data;
         char buffer[4096];
         for (;;) {
+            const size_t headEnd = m_received.find("\r\n\r\n");
+            const size_t lengthAt = m_received.find("Content-Length: ");
+            if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
+                const size_t end = headEnd + 4 + std::stoul(m_received.substr(lengthAt + 16));
+                if (m_received.size() >= end) {
+                    std::string answer = m_received.substr(0, end);
+                    m_received.erase(0, end);
+                    return answer;
+                }
+            }
             boost::system::error_code error;
             const size_t got = m_socket.read_some(asio::buffer(buffer), error);
-            data.append(buffer, got);
+            m_received.append(buffer, got);
             if (error)
-                return data;
-            const size_t headEnd = data.find("\r\n\r\n");
-            const size_t lengthAt = data.find("Content-Length: ");
-            if (headEnd != std::string::npos && lengthAt != std::string::npos && lengthAt < headEnd) {
-                const size_t length = std::stoul(data.substr(lengthAt + 16));
-                if (data.size() >= headEnd + 4 + length)
-                    return data;
-            }
+                return std::exchange(m_received, {});
         }
     }
 
@@ -62,6 +66,7 @@ public:
 private:
     asio::io_context m_io;
     tcp::socket m_socket;
+    std::string m_received;
 };
 
 std::string get(const std::string &url, const std::string &extraHeaders = {})

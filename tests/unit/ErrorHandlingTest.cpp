@@ -36,8 +36,13 @@ TEST_F(ErrorHandlingTest, ProgramGoesOnAfterAFailingTimerTick)
         throw std::runtime_error("broadcast failed");
     };
     form->tmrBobao->setInterval(5);
-    ASSERT_TRUE(waitUntil([&] { return failures >= 3; }, 5000));
-    EXPECT_GE(messageBoxes.size(), 3u);
+    // Each box opens from an event of its own, a moment after its failure.
+    const bool threeBoxes = waitUntil([&] { return messageBoxes.size() >= 3; }, 5000);
+    // The ticks stop before the counter they write to goes out of scope.
+    form->tmrBobao->stop();
+    engine(form->wbBobao)->onNavigate = nullptr;
+    ASSERT_TRUE(threeBoxes);
+    EXPECT_GE(failures, 3);
     EXPECT_EQ(messageBoxes.back().text, QStringLiteral("broadcast failed"));
 }
 
