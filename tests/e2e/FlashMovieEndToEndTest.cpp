@@ -91,17 +91,24 @@ protected:
         }
         return missing;
     }
+
+    // Waits for the player to show the movie, and fails the test, naming what is missing, if it does not.
+    QImage playerShowingTheMovie() const
+    {
+        QImage image;
+        EXPECT_TRUE(waitUntil([&] {
+            image = playerArea();
+            return whatTheMovieDoesNotShow(image).empty();
+        }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
+        return image;
+    }
 };
 
 TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnRefresh)
 {
     signInAndShowThePlayer();
 
-    QImage first;
-    EXPECT_TRUE(waitUntil([&] {
-        first = playerArea();
-        return whatTheMovieDoesNotShow(first).empty();
-    }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(first);
+    const QImage first = playerShowingTheMovie();
     form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-swf-player-window.png")));
     EXPECT_TRUE(waitUntil([&] { return playerArea() != first; }, 3000)) << "the movie does not move";
     EXPECT_EQ(movieFetches(), 1) << "the movie's address is asked once";
@@ -110,7 +117,7 @@ TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnR
     QTest::mouseClick(form->btn3, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(site::LoginCheckUrl()) > checksBefore; }));
     showThePlayer(2);
-    EXPECT_TRUE(waitUntil([&] { return whatTheMovieDoesNotShow(playerArea()).empty(); }, 30000));
+    playerShowingTheMovie();
     runEventsFor(500);
     EXPECT_EQ(movieFetches(), 2) << "the movie must come from the server again, not from the cache";
 }
@@ -126,11 +133,7 @@ TEST_F(FlashMovieEndToEnd, CompressedSwfMoviePlays)
     ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
     signInAndShowThePlayer();
 
-    QImage image;
-    EXPECT_TRUE(waitUntil([&] {
-        image = playerArea();
-        return whatTheMovieDoesNotShow(image).empty();
-    }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
+    playerShowingTheMovie();
 }
 
 struct BrokenMovieCase
