@@ -3,7 +3,7 @@
 # measured in the same run: a bare Qt WebEngine program with the viewer's engine settings doing the same
 # loads. Every figure is taken on the offscreen platform and on X11 (xcb under Xvfb). No figure is
 # asserted.
-#   scripts/bench.sh           the full run (about 15 minutes on two cores)
+#   scripts/bench.sh           the full run (about 12 minutes on two cores)
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
 # XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
 # amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_PLATFORMS names the platforms.
