@@ -85,7 +85,7 @@ protected:
                 missing += " finish-line-in-lane-" + std::to_string(lane + 1);
             bool car = false;
             for (int x = 20; x < 880 && !car; x += 4)
-                car = near(image.pixelColor(onScreen(image, x, y - 8)), SwfRaceMovie::CarColours[lane]);
+                car = near(image.pixelColor(onScreen(image, x, y - 8)), standin::CarColours[lane]);
             if (!car)
                 missing += " car-" + std::to_string(lane + 1);
         }

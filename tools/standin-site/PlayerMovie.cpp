@@ -1,5 +1,7 @@
 #include "tools/standin-site/PlayerMovie.h"
 
+#include "tools/standin-site/CarColours.h"
+
 namespace standin::pages {
 
 namespace {
@@ -10,7 +12,7 @@ const char *const MovieTemplate = R"HTML(<!DOCTYPE html>
 <script>
 (function () {
   var draw = @DRAW@;
-  var colours = ['#e6de00','#0092dd','#4b4b4b','#ff7600','#17e2e5','#5234ff','#bfbfbf','#ff2600','#780b00','#07bf00'];
+  var colours = @COLOURS@;
   var canvas = document.getElementById('race');
   var context = canvas.getContext('2d');
   var seed = draw % 2147483647;
@@ -48,13 +50,22 @@ const char *const MovieTemplate = R"HTML(<!DOCTYPE html>
 })();
 </script></body></html>
 )HTML";
+
+void fillIn(std::string &text, const std::string &marker, const std::string &value)
+{
+    text.replace(text.find(marker), marker.size(), value);
+}
 } // namespace
 
 std::string playerMovie(std::int64_t drawNumber)
 {
+    std::string colours = "[";
+    for (const RgbColour &colour : CarColours)
+        colours += (colours.size() > 1 ? ",'" : "'") + colour.css() + "'";
+    colours += "]";
     std::string html = MovieTemplate;
-    const std::string marker = "@DRAW@";
-    html.replace(html.find(marker), marker.size(), std::to_string(drawNumber));
+    fillIn(html, "@DRAW@", std::to_string(drawNumber));
+    fillIn(html, "@COLOURS@", colours);
     return html;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/standin-site/SitePages.h"
 
+#include "tools/standin-site/CarColours.h"
 #include "tools/standin-site/RaceDraw.h"
 
 #include "site/SiteEndpoints.h"
@@ -54,12 +55,18 @@ std::string loginAddressReturningTo(const QString &url)
     return (site::LoginPageUrl() + QStringLiteral("?ReturnUrl=") + url).toStdString();
 }
 
-const char *const CarColours = ".car{display:inline-block;width:18px;text-align:center;margin:0 1px;"
-                               "color:#fff;font-weight:bold;border-radius:3px}"
-                               ".car1{background:#e6de00}.car2{background:#0092dd}.car3{background:#4b4b4b}"
-                               ".car4{background:#ff7600}.car5{background:#17e2e5}.car6{background:#5234ff}"
-                               ".car7{background:#bfbfbf}.car8{background:#ff2600}.car9{background:#780b00}"
-                               ".car10{background:#07bf00}";
+// The numbered car badges of the results, in the cars' colours.
+const std::string &carStyles()
+{
+    static const std::string styles = [] {
+        std::string css = ".car{display:inline-block;width:18px;text-align:center;margin:0 1px;"
+                          "color:#fff;font-weight:bold;border-radius:3px}";
+        for (int car = 1; car <= 10; ++car)
+            css += ".car" + std::to_string(car) + "{background:" + CarColours[car - 1].css() + "}";
+        return css;
+    }();
+    return styles;
+}
 } // namespace
 
 std::string loginCheckAnswer(bool signedIn, const std::string &checkAddress)
@@ -108,7 +115,7 @@ std::string broadcastBar(std::time_t now)
          << "　下一期 第" << latest.number + 1 << "期 即将开赛　<a id=\"bar-link\" target=\"_blank\" href=\""
          << escape(tradeAddress("/xysc/history.aspx?from=bar")) << "\">历史开奖</a></div>";
     const std::string style = std::string("html,body{margin:0;padding:0;overflow:hidden;background:#fdf6e3}")
-        + ".bar{font:14px/35px sans-serif;white-space:nowrap;padding-left:8px;color:#333}" + CarColours;
+        + ".bar{font:14px/35px sans-serif;white-space:nowrap;padding-left:8px;color:#333}" + carStyles();
     return page("开奖播报", style, body.str());
 }
 
@@ -138,7 +145,7 @@ std::string betHome(std::time_t now, bool signedIn)
          << (signedIn ? "<form id=\"bet\"><label>冠军号码 <input name=\"champion\" size=\"2\"></label> "
                         "<label>金额 <input name=\"amount\" size=\"5\"></label> <button type=\"button\">投注</button></form>"
                       : "<p>请先<a id=\"login\" href=\"" + escape(loginAddressReturningTo(site::BetHomeUrl())) + "\">登录</a>后投注。</p>");
-    const std::string style = std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + CarColours;
+    const std::string style = std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + carStyles();
     return page("幸运赛车投注", style, body.str());
 }
 
@@ -151,7 +158,7 @@ std::string betHistory(std::time_t now)
         body << "<tr><td>第" << draw.number << "期</td><td>" << results(draw) << "</td></tr>";
     }
     body << "</table>";
-    return page("历史开奖", std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + CarColours, body.str());
+    return page("历史开奖", std::string("body{font:15px sans-serif;margin:24px 24px 24px 200px}") + carStyles(), body.str());
 }
 
 std::string betDrawFrame(std::time_t now)

@@ -17,9 +17,8 @@ public:
     static constexpr int StageHeight = 600;
     static constexpr int FramesPerSecond = 20;
 
-    // The colours of the track and of the ten cars, numbered from 1.
+    // The colour of the track; the cars have the site's car colours.
     static const SwfColour TrackColour;
-    static const SwfColour CarColours[10];
 
     static std::string movie(const RaceDraw &draw);
 };

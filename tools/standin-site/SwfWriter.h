@@ -1,18 +1,15 @@
 #pragma once
 
+#include "tools/standin-site/CarColours.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace standin {
 
-// A colour of a SWF movie: red, green and blue.
-struct SwfColour
-{
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
+// A colour of a SWF movie.
+using SwfColour = RgbColour;
 
 // An axis-aligned rectangle in pixels, in the coordinates of the shape that holds it.
 struct SwfRectangle
