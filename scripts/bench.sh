@@ -27,6 +27,7 @@ reloads="${XYSC_BENCH_RELOADS:-$reloads}"
 platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
 source "$root/scripts/standin-site.sh"
+source "$root/scripts/virtual-display.sh"
 work="$(mktemp -d)"
 STANDIN_PID="" SWF_SITE_PID="" XVFB_PID=""
 trap 'for pid in $STANDIN_PID $SWF_SITE_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
@@ -45,10 +46,8 @@ cat >"$work/screen.json" <<'JSON'
 JSON
 use_platform() { # offscreen | xcb
     if [ "$1" = xcb ]; then
-        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-        XVFB_PID=$!
-        for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-        export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+        start_virtual_display "$work" 1280x1024x24
+        export DISPLAY="$VIRTUAL_DISPLAY" QT_QPA_PLATFORM=xcb
     else
         export QT_QPA_PLATFORM="offscreen:configfile=$work/screen.json"
     fi

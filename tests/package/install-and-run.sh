@@ -6,6 +6,7 @@ set -euo pipefail
 
 build="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/standin-site.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
 scratch="$(mktemp -d)"
 STANDIN_PID=""
 XVFB_PID=""
@@ -47,13 +48,8 @@ site_log="$scratch/site.log"
 start_standin_site "$build" "$site_log" --log-requests --everyone-signed-in --swf-movie
 
 # A virtual display of its own, stopped with the test.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-display=":$(cat "$scratch/display")"
+start_virtual_display "$scratch" 1600x1000x24
+display="$VIRTUAL_DISPLAY"
 
 # The engine's sandbox stays on; it cannot run as root, so root runs the viewer as a user of its own.
 run_as=()
