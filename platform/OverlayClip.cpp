@@ -33,6 +33,8 @@ bool OverlayClip::eventFilter(QObject *, QEvent *event)
 
 void OverlayClip::update()
 {
+    if (!m_beneath)
+        return;
     if (m_overlay->isHidden()) {
         m_beneath->clearMask();
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace platform {
 
@@ -22,7 +22,8 @@ private:
     void update();
 
     QWidget *m_overlay;
-    QWidget *m_beneath;
+    // The two are siblings, and either may be destroyed first.
+    QPointer<QWidget> m_beneath;
 };
 
 } // namespace platform

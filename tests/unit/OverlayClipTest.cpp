@@ -87,4 +87,14 @@ TEST_F(OverlayClipTest, TheClipFollowsTheOverlay)
     EXPECT_FALSE(beneath->mask().contains(QPoint(10, 110)));
 }
 
+// The view beneath may go first, as siblings are destroyed in either order.
+TEST_F(OverlayClipTest, TheOverlayOutlivesTheViewBeneath)
+{
+    delete beneath;
+    beneath = nullptr;
+    overlay->move(0, 50);
+    overlay->hide();
+    EXPECT_TRUE(overlay->isHidden());
+}
+
 } // namespace
