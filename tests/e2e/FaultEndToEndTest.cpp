@@ -218,7 +218,12 @@ TEST_F(FaultEndToEnd, OversizedOrPictureCheckAnswersAreJudgedAndTheProgramGoesOn
             return requestsStartingWith(site::LoginCheckUrl()) > 0
                 && form->WbVideo->ReadyState() == 4;
         }, 30000));
-        runEventsFor(1500);
+        if (c.passes) {
+            // Reading 20 MB out of the page takes its time on a busy machine: wait for the player.
+            EXPECT_TRUE(waitUntil([&] { return !form->pnlBreakReload->isHidden(); }, 30000));
+        } else {
+            runEventsFor(1500);
+        }
         EXPECT_EQ(VideoAuthorized, c.passes);
         EXPECT_EQ(form->pnlLoginNotice->isHidden(), c.passes);
         EXPECT_LT(responsiveness.worstGap(), 3000);
