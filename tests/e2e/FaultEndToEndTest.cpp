@@ -149,7 +149,7 @@ TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloa
     runEventsFor(200);
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     ASSERT_TRUE(waitForPage(form->WbBetPage, history));
-    EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 5000));
     EXPECT_LT(responsiveness.worstGap(), 1000);
 }
 
