@@ -28,15 +28,6 @@ using tcp = asio::ip::tcp;
 namespace {
 constexpr std::uint32_t MaxHeadBytes = 64 * 1024;
 constexpr std::uint64_t MaxBodyBytes = 4 * 1024 * 1024;
-// An idle kept-alive connection, or a client that stops half-way, is closed after this long.
-constexpr int SocketTimeoutSeconds = 30;
-
-void setTimeouts(int fd)
-{
-    timeval timeout{SocketTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-}
 } // namespace
 
 struct HttpServer::State
@@ -74,7 +65,8 @@ struct HttpServer::State
         idle.notify_all();
     }
 
-    // Answers the connection's requests until the client or the server ends it.
+    // Answers the connection's requests until the client ends it or the server stops: an idle
+    // kept-alive connection keeps its thread until then.
     void serve(tcp::socket &socket)
     {
         boost::system::error_code error;
@@ -172,7 +164,6 @@ int HttpServer::start(int port)
             const int fd = socket.native_handle();
             if (!state->track(fd))
                 return;
-            setTimeouts(fd);
             // The socket closes after it is untracked, so that its descriptor, once reused, is not lost.
             std::thread([state, socket = std::move(socket), fd]() mutable {
                 state->serve(socket);
