@@ -9,7 +9,6 @@ namespace platform {
 class SystemBrowser
 {
 public:
-
     static bool open(const QUrl &url);
 };
 
