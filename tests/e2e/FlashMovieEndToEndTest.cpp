@@ -69,8 +69,8 @@ protected:
         return std::abs(seen.red() - expected.red) <= 12 && std::abs(seen.green() - expected.green) <= 12
             && std::abs(seen.blue() - expected.blue) <= 12;
     }
-    // The middle of a lane's car, in the stage's rows.
-    static int laneMiddle(int lane) { return 40 + lane * 54 + 27; }
+    // The middle of a lane, in the stage's rows.
+    static int laneMiddle(int lane) { return SwfRaceMovie::laneTop(lane) + SwfRaceMovie::LaneHeight / 2; }
 
     // The movie as it draws: the track's green behind the finish line in every lane, the finish line,
     // and each lane's car in its own colour somewhere along the lane.
@@ -79,12 +79,14 @@ protected:
         std::string missing;
         for (int lane = 0; lane < 10; ++lane) {
             const int y = laneMiddle(lane);
-            if (!near(image.pixelColor(onScreen(image, 930, y)), SwfRaceMovie::TrackColour))
+            const int behindTheFinish = (SwfRaceMovie::FinishX + SwfRaceMovie::StageWidth) / 2 + SwfRaceMovie::FinishLineWidth;
+            if (!near(image.pixelColor(onScreen(image, behindTheFinish, y)), SwfRaceMovie::TrackColour))
                 missing += " track-in-lane-" + std::to_string(lane + 1);
-            if (!near(image.pixelColor(onScreen(image, 884, y)), SwfColour{0xff, 0xff, 0xff}))
+            const int onTheFinish = SwfRaceMovie::FinishX + SwfRaceMovie::FinishLineWidth / 2;
+            if (!near(image.pixelColor(onScreen(image, onTheFinish, y)), SwfColour{0xff, 0xff, 0xff}))
                 missing += " finish-line-in-lane-" + std::to_string(lane + 1);
             bool car = false;
-            for (int x = 20; x < 880 && !car; x += 4)
+            for (int x = 0; x < SwfRaceMovie::FinishX && !car; x += 4)
                 car = near(image.pixelColor(onScreen(image, x, y - 8)), standin::CarColours[lane]);
             if (!car)
                 missing += " car-" + std::to_string(lane + 1);

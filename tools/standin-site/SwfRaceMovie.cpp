@@ -16,11 +16,11 @@ constexpr SwfColour Banner{0x0b, 0x3d, 0x0b};
 constexpr SwfColour LiveRed{0xff, 0x20, 0x20};
 
 constexpr int BannerHeight = 30;
-constexpr int LaneHeight = 54;
+constexpr int LaneHeight = SwfRaceMovie::LaneHeight;
 constexpr int CarWidth = 90;
 constexpr int CarHeight = 30;
 constexpr int StartX = 20;
-constexpr int FinishX = 880;
+constexpr int FinishX = SwfRaceMovie::FinishX;
 constexpr int WinnerFrames = 8 * SwfRaceMovie::FramesPerSecond;
 constexpr int FramesBetweenPlaces = 4;
 constexpr int HoldFrames = 2 * SwfRaceMovie::FramesPerSecond;
@@ -31,9 +31,9 @@ constexpr std::uint16_t TrackDepth = 1;
 constexpr std::uint16_t FirstCarDepth = 10;
 constexpr std::uint16_t LightDepth = 100;
 
-int laneTop(int lane)
+int carTop(int lane)
 {
-    return BannerHeight + 10 + lane * LaneHeight;
+    return SwfRaceMovie::laneTop(lane) + (LaneHeight - CarHeight) / 2;
 }
 
 std::vector<SwfRectangle> track()
@@ -41,8 +41,8 @@ std::vector<SwfRectangle> track()
     std::vector<SwfRectangle> parts;
     parts.push_back({0, 0, SwfRaceMovie::StageWidth, BannerHeight, Banner});
     for (int lane = 1; lane < 10; ++lane)
-        parts.push_back({0, laneTop(lane) - 1, SwfRaceMovie::StageWidth, 2, LaneLine});
-    parts.push_back({FinishX, laneTop(0), 8, 10 * LaneHeight, White});
+        parts.push_back({0, SwfRaceMovie::laneTop(lane) - 1, SwfRaceMovie::StageWidth, 2, LaneLine});
+    parts.push_back({FinishX, SwfRaceMovie::laneTop(0), SwfRaceMovie::FinishLineWidth, 10 * LaneHeight, White});
     return parts;
 }
 
@@ -66,6 +66,11 @@ int carX(int frame, int place)
 }
 } // namespace
 
+int SwfRaceMovie::laneTop(int lane)
+{
+    return BannerHeight + 10 + lane * LaneHeight;
+}
+
 std::string SwfRaceMovie::movie(const RaceDraw &draw)
 {
     SwfWriter swf(StageWidth, StageHeight, FramesPerSecond);
@@ -77,7 +82,7 @@ std::string SwfRaceMovie::movie(const RaceDraw &draw)
         placeOfCar[draw.finishingOrder[place] - 1] = place;
     for (int car = 0; car < 10; ++car) {
         const std::uint16_t shape = swf.defineShape(carShape(CarColours[car]));
-        swf.placeObject(shape, FirstCarDepth + car, StartX, laneTop(car) + (LaneHeight - CarHeight) / 2);
+        swf.placeObject(shape, FirstCarDepth + car, StartX, carTop(car));
     }
     const std::uint16_t light = swf.defineShape({{0, 0, 16, 16, LiveRed}});
 
@@ -85,8 +90,7 @@ std::string SwfRaceMovie::movie(const RaceDraw &draw)
     for (int frame = 0; frame < frames; ++frame) {
         if (frame > 0) {
             for (int car = 0; car < 10; ++car)
-                swf.moveObject(FirstCarDepth + car, carX(frame, placeOfCar[car]),
-                               laneTop(car) + (LaneHeight - CarHeight) / 2);
+                swf.moveObject(FirstCarDepth + car, carX(frame, placeOfCar[car]), carTop(car));
         }
         if (frame % (2 * BlinkFrames) == 0)
             swf.placeObject(light, LightDepth, StageWidth - 30, 7);

@@ -16,6 +16,11 @@ public:
     static constexpr int StageWidth = 960;
     static constexpr int StageHeight = 600;
     static constexpr int FramesPerSecond = 20;
+    // Where things stand on the stage, in pixels: ten lanes one under the other, and the finish line.
+    static constexpr int LaneHeight = 54;
+    static constexpr int FinishX = 880;
+    static constexpr int FinishLineWidth = 8;
+    static int laneTop(int lane);
 
     // The colour of the track; the cars have the site's car colours.
     static const SwfColour TrackColour;
