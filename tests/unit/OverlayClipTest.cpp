@@ -4,11 +4,10 @@
 
 #include <QCoreApplication>
 #include <QRegion>
+#include <QTest>
+#include <QWidget>
 
 #include <functional>
-#include <QEvent>
-#include <QWidget>
-#include <QtTest/QTest>
 
 namespace {
 
