@@ -1,5 +1,7 @@
 #include "tools/standin-site/SwfWriter.h"
 
+#include "tools/standin-site/LittleEndian.h"
+
 #include <algorithm>
 #include <initializer_list>
 #include <stdexcept>
@@ -14,9 +16,23 @@ enum TagCode : std::uint16_t {
     ShowFrame = 1,
     DefineShape = 2,
     SetBackgroundColor = 9,
+    DoAction = 12,
     PlaceObject2 = 26,
     RemoveObject2 = 28,
+    DefineButton2 = 34,
 };
+
+constexpr std::uint8_t ActionEnd = 0;
+
+enum ButtonState : std::uint8_t {
+    Up = 0x01,
+    Over = 0x02,
+    Down = 0x04,
+    HitTest = 0x08,
+};
+
+// The button's change of state that runs an action record: pressed, then released over it.
+constexpr std::uint16_t OverDownToOverUp = 0x0008;
 
 enum PlaceFlag : std::uint8_t {
     Move = 0x01,
@@ -114,12 +130,6 @@ void writeAxisEdge(BitWriter &bits, bool vertical, std::int32_t delta)
     bits.writeSigned(delta, n);
 }
 
-void appendLittleEndian(std::vector<std::uint8_t> &bytes, std::uint32_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
 std::int32_t twips(int pixels)
 {
     return pixels * TwipsPerPixel;
@@ -205,6 +215,44 @@ std::uint16_t SwfWriter::defineShape(const std::vector<SwfRectangle> &rectangles
     const auto recordBytes = records.bytes();
     body.insert(body.end(), recordBytes.begin(), recordBytes.end());
     writeTag(DefineShape, body);
+    return id;
+}
+
+void SwfWriter::doAction(const std::vector<std::uint8_t> &actions)
+{
+    std::vector<std::uint8_t> body(actions);
+    body.push_back(ActionEnd);
+    writeTag(DoAction, body);
+}
+
+std::uint16_t SwfWriter::defineButton(const std::vector<SwfRectangle> &hitArea, const std::vector<std::uint8_t> &onRelease)
+{
+    const std::uint16_t shapeId = defineShape(hitArea);
+    const std::uint16_t id = m_nextCharacterId++;
+
+    // One record: the shape at the button's origin in every state, the hit area included.
+    std::vector<std::uint8_t> record{Up | Over | Down | HitTest};
+    appendLittleEndian(record, shapeId, 2);
+    appendLittleEndian(record, 1, 2); // its depth within the button
+    BitWriter placement;
+    writeTranslation(placement, 0, 0);
+    placement.writeUnsigned(0, 2); // a colour transform that neither adds nor multiplies
+    placement.writeUnsigned(0, 4);
+    const auto placementBytes = placement.bytes();
+    record.insert(record.end(), placementBytes.begin(), placementBytes.end());
+    record.push_back(0); // end of the records
+
+    std::vector<std::uint8_t> body;
+    appendLittleEndian(body, id, 2);
+    body.push_back(0); // a push button, not a menu item
+    // How far the action records start from this field, which counts itself.
+    appendLittleEndian(body, static_cast<std::uint32_t>(2 + record.size()), 2);
+    body.insert(body.end(), record.begin(), record.end());
+    appendLittleEndian(body, 0, 2); // the last action record: its size is left 0
+    appendLittleEndian(body, OverDownToOverUp, 2);
+    body.insert(body.end(), onRelease.begin(), onRelease.end());
+    body.push_back(ActionEnd);
+    writeTag(DefineButton2, body);
     return id;
 }
 

@@ -23,7 +23,8 @@ struct SwfRectangle
 
 // Writes an uncompressed SWF movie (the "FWS" form) tag by tag: the few tags a flat animation needs.
 // Shapes are lists of filled rectangles; objects are placed on depths and moved from frame to frame.
-// Positions and sizes are pixels; the movie stores them in twips (twenty to a pixel).
+// Positions and sizes are pixels; the movie stores them in twips (twenty to a pixel). Scripts are
+// AVM1 actions, as SwfActions assembles them.
 class SwfWriter
 {
 public:
@@ -32,9 +33,16 @@ public:
     void setBackgroundColour(SwfColour colour);
     // Defines a shape under a new character id, which it returns.
     std::uint16_t defineShape(const std::vector<SwfRectangle> &rectangles);
+    // Defines a button under a new character id, which it returns: the rectangles, shown in every
+    // state, are where it takes the mouse, and the actions run when a press on it is released over it.
+    // The rectangles' shape takes a character id of its own.
+    std::uint16_t defineButton(const std::vector<SwfRectangle> &hitArea, const std::vector<std::uint8_t> &onRelease);
+    // Places a shape or a button.
     void placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y);
     void moveObject(std::uint16_t depth, int x, int y);
     void removeObject(std::uint16_t depth);
+    // Actions the player runs once the current frame's objects are in place, each time it shows it.
+    void doAction(const std::vector<std::uint8_t> &actions);
     void showFrame();
 
     // The whole movie, with the End tag and the header's length and frame count filled in.

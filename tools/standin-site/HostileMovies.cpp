@@ -1,0 +1,90 @@
+#include "tools/standin-site/HostileMovies.h"
+
+#include "tools/standin-site/SwfActions.h"
+
+namespace standin {
+
+const SwfColour HostileMovies::OpensOnFirstFrameColour{0xc0, 0x30, 0x90};
+const SwfColour HostileMovies::OpensOnClickColour{0x30, 0x60, 0xd0};
+const SwfColour HostileMovies::SharedObjectReporterColour{0xe0, 0x90, 0x20};
+
+namespace {
+constexpr std::uint16_t StageDepth = 1;
+// The timeline variable that holds the shared object between the script's statements.
+const std::string SharedObjectVariable = "sharedObject";
+
+std::vector<SwfRectangle> wholeStage(SwfColour colour)
+{
+    return {{0, 0, HostileMovies::StageWidth, HostileMovies::StageHeight, colour}};
+}
+
+SwfWriter movieIn(SwfColour colour)
+{
+    SwfWriter swf(HostileMovies::StageWidth, HostileMovies::StageHeight, HostileMovies::FramesPerSecond);
+    swf.setBackgroundColour(colour);
+    return swf;
+}
+
+// Ends the first frame and adds a second that stops there, so that the first frame's script runs once.
+std::string stopOnSecondFrame(SwfWriter &swf)
+{
+    swf.showFrame();
+    swf.doAction(SwfActions().stop().bytes());
+    swf.showFrame();
+    return swf.finish();
+}
+
+// sharedObject.data, on the stack.
+void pushSharedData(SwfActions &script)
+{
+    script.pushString(SharedObjectVariable).getVariable().pushString("data").getMember();
+}
+} // namespace
+
+std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::string &target)
+{
+    SwfWriter swf = movieIn(OpensOnFirstFrameColour);
+    swf.placeObject(swf.defineShape(wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
+    swf.doAction(SwfActions().getUrl(url, target).bytes());
+    return stopOnSecondFrame(swf);
+}
+
+std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target)
+{
+    SwfWriter swf = movieIn(OpensOnClickColour);
+    const SwfActions onRelease = SwfActions().getUrl(url, target);
+    swf.placeObject(swf.defineButton(wholeStage(OpensOnClickColour), onRelease.bytes()), StageDepth, 0, 0);
+    return stopOnSecondFrame(swf);
+}
+
+std::string HostileMovies::sharedObjectReporter(const std::string &objectName, const std::string &valueToWrite,
+                                                const std::string &reportUrl)
+{
+    SwfActions script;
+    // sharedObject = SharedObject.getLocal(objectName);
+    script.pushString(SharedObjectVariable)
+        .pushString(objectName)
+        .pushInteger(1)
+        .pushString("SharedObject")
+        .getVariable()
+        .pushString("getLocal")
+        .callMethod()
+        .setVariable();
+    // loadVariablesNum(reportUrl + "?seen=" + escape(sharedObject.data.value), 0);
+    script.pushString(reportUrl + "?seen=");
+    pushSharedData(script);
+    script.pushString("value").getMember().pushInteger(1).pushString("escape").callFunction().add();
+    script.pushString("_level0").loadVariablesNum();
+    // sharedObject.data.value = valueToWrite;
+    pushSharedData(script);
+    script.pushString("value").pushString(valueToWrite).setMember();
+    // sharedObject.flush();
+    script.pushInteger(0).pushString(SharedObjectVariable).getVariable().pushString("flush").callMethod().pop();
+
+    SwfWriter swf = movieIn(SharedObjectReporterColour);
+    swf.placeObject(swf.defineShape(wholeStage(SharedObjectReporterColour)), StageDepth, 0, 0);
+    swf.doAction(script.bytes());
+    return stopOnSecondFrame(swf);
+}
+
+} // namespace standin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tools/standin-site/SwfWriter.h"
+
+#include <string>
+
+namespace standin {
+
+// Small Flash movies that try what a movie on a hostile page would: open a window or leave the page,
+// unasked or on a click, and keep something on the user's machine between visits. Each fills its
+// stage with a colour of its own, so that a screenshot tells it is showing, runs its script on its
+// first frame and stops on its second. The addresses go into the movies as they are given.
+class HostileMovies
+{
+public:
+    static constexpr int StageWidth = 400;
+    static constexpr int StageHeight = 300;
+    static constexpr int FramesPerSecond = 12;
+
+    static const SwfColour OpensOnFirstFrameColour;
+    static const SwfColour OpensOnClickColour;
+    static const SwfColour SharedObjectReporterColour;
+
+    // Opens the address in the target ("_blank" for a new window) as soon as it shows, unasked.
+    static std::string opensOnFirstFrame(const std::string &url, const std::string &target);
+    // Opens the address in the target when the stage, all of it one button, is clicked; nothing before.
+    static std::string opensOnClick(const std::string &url, const std::string &target);
+    // Reads the value the movie keeps in the named Flash shared object, requests
+    // reportUrl + "?seen=" + that value, then keeps valueToWrite there instead. The request is made in
+    // the background (loadVariablesNum), not by opening the address. The value goes through escape(),
+    // so the site reads it back from the query as it was written; one never written reads as
+    // "undefined", AVM1's text for a value that is not there.
+    static std::string sharedObjectReporter(const std::string &objectName, const std::string &valueToWrite,
+                                            const std::string &reportUrl);
+};
+
+} // namespace standin
