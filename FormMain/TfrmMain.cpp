@@ -140,6 +140,8 @@ void TfrmMain::bindEvents()
     bindEvent(btnRefresh, &QPushButton::clicked, &TfrmMain::btnRefreshClick);
     bindEvent(btnReload, &QPushButton::clicked, &TfrmMain::btnReloadClick);
     wbBobao->OnNewWindow2 = answerAtOnce(&TfrmMain::WbVideoNewWindow2);
+    for (TWebBrowser *browser : {WbVideo, WbBetPage, wbBobao})
+        bindEventAtOnce(browser, &TWebBrowser::otherApplicationLinkClicked, &TfrmMain::offerLinkToOtherApplication);
     bindEventAtOnce(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
     bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
     // The poll only reads the betting browser's state; it goes on while a handler waits on a page.

@@ -53,6 +53,7 @@ public:
                                 const QString &TargetFrameName, const QByteArray &PostData, const QString &Headers,
                                 bool &Cancel);
     void ApplicationEvents1Message(platform::Message &Msg, bool &Handled);
+    void offerLinkToOtherApplication(TWebBrowser *Sender, const QString &URL);
 
     // Navigation commands.
     void PlayXysc();
@@ -69,6 +70,9 @@ private:
     void askToPayInSystemBrowser();
     // A payment question waits for its turn or is open.
     bool paymentQuestionPending = false;
+    void askToOpenInOtherApplication(const QUrl &address);
+    // A question about another application's link waits for its turn or is open.
+    bool otherApplicationQuestionPending = false;
 
     // Handlers bound with bindEvent take their turn (HandlerQueue); those bound with bindEventAtOnce
     // answer their event before its sender goes on, and never wait on a page.

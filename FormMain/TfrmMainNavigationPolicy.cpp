@@ -2,6 +2,8 @@
 
 #include "FormMain/TfrmMain.h"
 
+#include "browser/FlashEmulatorScheme.h"
+#include "platform/Application.h"
 #include "platform/HandlerQueue.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SystemBrowser.h"
@@ -21,6 +23,17 @@ bool isInside(const TWebBrowser *browser, const QObject *receiver)
     if (receiver == browser || !receiver || !receiver->isWidgetType())
         return false;
     return browser->isAncestorOf(static_cast<const QWidget *>(receiver));
+}
+
+// The schemes a page may reach inside the program; a link of any other belongs to another application.
+bool isOtherApplicationAddress(const QUrl &url)
+{
+    static const QStringList insideSchemes{
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"), QStringLiteral("ws"), QStringLiteral("wss"),
+        QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("data"), QStringLiteral("file"),
+        QStringLiteral("filesystem"), QStringLiteral("javascript"), QStringLiteral("view-source"),
+        QStringLiteral("chrome"), QStringLiteral("qrc"), QLatin1String(browser::FlashEmulatorScheme::Name)};
+    return url.isValid() && !url.scheme().isEmpty() && !insideSchemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
 // Only web addresses go on from a page's pop-up: a javascript: address would run the page's script
@@ -96,6 +109,35 @@ void TfrmMain::askToPayInSystemBrowser()
     paymentQuestionPending = false;
     if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(QUrl(site::PaymentPageUrl()));
+}
+
+// The engine hands no address of another scheme to the desktop. A link the user clicked is offered,
+// one question at a time, from an event of its own; only Yes hands it on.
+void TfrmMain::offerLinkToOtherApplication(TWebBrowser *, const QString &URL)
+{
+    const QUrl address(URL);
+    if (!isOtherApplicationAddress(address) || otherApplicationQuestionPending)
+        return;
+    otherApplicationQuestionPending = true;
+    platform::HandlerQueue::post(this, platform::HandlerQueue::plain([this, address] {
+        askToOpenInOtherApplication(address);
+    }));
+}
+
+void TfrmMain::askToOpenInOtherApplication(const QUrl &address)
+{
+    platform::MessageBoxRequest question;
+    question.owner = this;
+    question.text = QStringLiteral("网页要用其他程序（%1）打开以下链接：\n%2\n\n是否打开？")
+                        .arg(address.scheme(), address.toDisplayString());
+    question.caption = platform::Application::title();
+    question.icon = QMessageBox::Question;
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
+    otherApplicationQuestionPending = false;
+    if (answer == QMessageBox::Yes)
+        platform::SystemBrowser::open(address);
 }
 
 void TfrmMain::ApplicationEvents1Message(platform::Message &Msg, bool &Handled)

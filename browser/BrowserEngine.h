@@ -85,6 +85,9 @@ public:
 signals:
     // pDisp identifies the page or frame; handlers do not look at it.
     void documentComplete(QObject *pDisp, const QString &url);
+    // The user clicked a link whose address belongs to another application (mail, a chat program). The
+    // engine hands it to no one; the control decides.
+    void otherApplicationLinkClicked(const QString &url);
 
 protected:
     // Asks the control; returns the answer.

@@ -1,5 +1,8 @@
 #include "browser/FlashEmulatorFiles.h"
 
+#include "browser/FlashEmulatorScheme.h"
+
+#include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -14,7 +17,6 @@ namespace browser {
 
 namespace {
 const char *const ResourceRoot = ":/flash-emulator";
-const char *const Host = "player";
 } // namespace
 
 FlashEmulatorFiles::FlashEmulatorFiles(QObject *parent)
@@ -35,24 +37,33 @@ QByteArray FlashEmulatorFiles::contentTypeOf(const QString &path)
     return {};
 }
 
+QString FlashEmulatorFiles::resourceFor(const QUrl &url)
+{
+    if (!FlashEmulatorScheme::isPlayerHost(url.host()))
+        return QString();
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path.contains(QLatin1Char('\\')) || path.contains(QChar(0)) || QDir::cleanPath(path) != path
+        || !path.startsWith(QLatin1Char('/')) || contentTypeOf(path).isEmpty())
+        return QString();
+    return QLatin1String(ResourceRoot) + path;
+}
+
 void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
-    const QString path = url.path();
-    const QByteArray contentType = contentTypeOf(path);
-    if (job->requestMethod() != "GET" || url.host() != QLatin1String(Host) || contentType.isEmpty()
-        || path.contains(QLatin1String("/.."))) {
+    const QString resource = resourceFor(url);
+    if (job->requestMethod() != "GET" || resource.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
     // The engine reads the file after this returns, for as long as the job lasts.
-    auto *file = new QFile(QLatin1String(ResourceRoot) + path, job);
+    auto *file = new QFile(resource, job);
     if (!file->open(QIODevice::ReadOnly)) {
         delete file;
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    job->reply(contentType, file);
+    job->reply(contentTypeOf(resource), file);
 }
 
 } // namespace browser

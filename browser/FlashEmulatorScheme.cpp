@@ -3,6 +3,8 @@
 #include "browser/FlashEmulatorFiles.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
@@ -16,6 +18,7 @@ void FlashEmulatorScheme::registerScheme()
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // A secure context, as the emulator's audio wants. Not a local scheme: the web pages that embed
     // a movie must be allowed to show it in a frame. Nothing but its own pages may read its files.
+    // Its hosts are the player origins.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
@@ -25,9 +28,19 @@ void FlashEmulatorScheme::installOn(QWebEngineProfile *profile)
     profile->installUrlSchemeHandler(Name, new FlashEmulatorFiles(profile));
 }
 
-QString FlashEmulatorScheme::playerPageUrl()
+QString FlashEmulatorScheme::playerHostFor(const QString &embeddingOrigin)
 {
-    return QLatin1String(Name) + QStringLiteral("://player/player.html");
+    const QString digits = QString::fromLatin1(embeddingOrigin.toUtf8().toHex());
+    QStringList labels;
+    for (qsizetype at = 0; at < digits.size(); at += PlayerHostLabelLength)
+        labels.append(digits.mid(at, PlayerHostLabelLength));
+    return labels.join(QLatin1Char('.'));
+}
+
+bool FlashEmulatorScheme::isPlayerHost(const QString &host)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9a-f]{1,%1}(\\.[0-9a-f]{1,%1})*$").arg(PlayerHostLabelLength));
+    return form.match(host).hasMatch() && (host.size() - host.count(QLatin1Char('.'))) % 2 == 0;
 }
 
 } // namespace browser

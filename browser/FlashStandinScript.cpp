@@ -15,7 +15,11 @@ QWebEngineScript FlashStandinScript::script()
     // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
     static const QWebEngineScript made = isolatedWorldScript(
         QStringLiteral("xysc-flash-standin"),
-        pageScriptSource("flash-standin.js").arg(QLatin1String(FrameName), FlashEmulatorScheme::playerPageUrl()), false);
+        pageScriptSource("flash-standin.js")
+            .arg(QLatin1String(FrameName), QLatin1String(FlashEmulatorScheme::Name))
+            .arg(FlashEmulatorScheme::PlayerHostLabelLength)
+            .arg(MovieSizeCap),
+        false);
     return made;
 }
 

@@ -16,6 +16,8 @@ public:
     // The window name of the nested pages that stand in for a movie. It is no secret: the movie's
     // page can read it, and a page that gives its own frames this name only hides their completions.
     static const char *const FrameName;
+    // The most of a movie's answer that is read; a longer one is not played.
+    static constexpr int MovieSizeCap = 64 * 1024 * 1024;
 };
 
 } // namespace browser

@@ -20,6 +20,8 @@ TWebBrowser::TWebBrowser(QWidget *parent)
     m_engine->setClient(this);
     connect(m_engine.get(), &browser::BrowserEngine::documentComplete, this,
             [this](QObject *pDisp, const QString &url) { emit documentComplete(this, pDisp, url); });
+    connect(m_engine.get(), &browser::BrowserEngine::otherApplicationLinkClicked, this,
+            [this](const QString &url) { emit otherApplicationLinkClicked(this, url); });
 }
 
 void TWebBrowser::answerBeforeNavigate2(browser::NavigationRequest &request)

@@ -50,6 +50,8 @@ signals:
     // Raised once a navigation's BeforeNavigate2 has been answered, for those who only watch.
     void beforeNavigate2Answered(TWebBrowser *Sender, QObject *pDisp, const QString &URL, bool Cancel);
     void documentComplete(TWebBrowser *Sender, QObject *pDisp, const QString &URL);
+    // The user clicked a link of another application's scheme; nothing has been handed on.
+    void otherApplicationLinkClicked(TWebBrowser *Sender, const QString &URL);
 
 private:
     void answerBeforeNavigate2(browser::NavigationRequest &request) override;

@@ -3,7 +3,8 @@
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
 #include "browser/FlashStandinScript.h"
-#include "browser/FrameCompletionScript.h"
+#include "browser/NewWindowReceiver.h"
+#include "browser/PageReportScript.h"
 #include "browser/RendererCrashRecovery.h"
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
@@ -36,7 +37,7 @@ WebEngineBrowser::WebEngineBrowser()
 WebEnginePage *WebEngineBrowser::createPage()
 {
     auto *page = new WebEnginePage(BrowserProfile::shared(), this);
-    page->scripts().insert(FrameCompletionScript::script());
+    page->scripts().insert(PageReportScript::script());
     page->scripts().insert(FlashStandinScript::script());
     new RendererCrashRecovery(page);
 
@@ -59,32 +60,26 @@ WebEnginePage *WebEngineBrowser::createPage()
     connect(page, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::onLoadFinished);
     // A page whose renderer died is no longer complete.
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { m_readyState = ReadyStateInteractive; });
+    connect(page->newWindowReceiver(), &NewWindowReceiver::dropDue, this, &WebEngineBrowser::replacePage);
     return page;
 }
 
-// Contents taken from another page's new window stay linked to that page, which could go on scripting
-// them. Once their navigation has been refused they are dropped, and the link with them: from an event
-// of their own, never inside the engine's callback, and once for a burst of new windows.
-void WebEngineBrowser::dropNewWindowContents()
+// Drops the page, and with it any contents it took from another page's new window and the opener's
+// link to them, for a blank one.
+void WebEngineBrowser::replacePage()
 {
-    if (m_dropPending)
-        return;
-    m_dropPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_dropPending = false;
-        WebEnginePage *old = m_page;
-        old->disconnect(this);
-        m_page = createPage();
-        m_readyState = ReadyStateUninitialized;
-        // A view would give the blank page a renderer; the next page that loads makes one again.
-        if (m_view) {
-            m_frame->setFocusProxy(nullptr);
-            m_view->hide();
-            m_view->deleteLater();
-            m_view = nullptr;
-        }
-        old->deleteLater();
-    });
+    WebEnginePage *old = m_page;
+    old->disconnect(this);
+    m_page = createPage();
+    m_readyState = ReadyStateUninitialized;
+    // A view would give the blank page a renderer; the next page that loads makes one again.
+    if (m_view) {
+        m_frame->setFocusProxy(nullptr);
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    old->deleteLater();
 }
 
 WebEngineBrowser::~WebEngineBrowser()
@@ -179,17 +174,15 @@ QWebEnginePage *WebEngineBrowser::page() const
     return m_page;
 }
 
-bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame)
+bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame, bool refused)
 {
     NavigationRequest request;
     request.pDisp = isMainFrame ? static_cast<QObject *>(m_page) : nullptr;
     request.url = url.toString();
-    const bool cancel = askBeforeNavigate2(request).cancel;
-    if (!cancel && isMainFrame)
+    const bool goesOn = !askBeforeNavigate2(request).cancel && !refused;
+    if (goesOn && isMainFrame)
         m_readyState = ReadyStateLoading;
-    if (cancel && m_page->holdsNewWindow())
-        dropNewWindowContents();
-    return !cancel;
+    return goesOn;
 }
 
 QWebEnginePage *WebEngineBrowser::answerNewWindow()
@@ -201,13 +194,18 @@ QWebEnginePage *WebEngineBrowser::answerNewWindow()
     // A page of another profile cannot take the new window's contents.
     if (!receiver || receiver->profile() != m_page->profile())
         return nullptr;
-    receiver->takeNewWindow();
+    receiver->newWindowReceiver()->adopt();
     return receiver;
 }
 
 void WebEngineBrowser::announceFrameComplete(const QString &url)
 {
     postDocumentComplete(nullptr, url);
+}
+
+void WebEngineBrowser::announceOtherApplicationLink(const QString &url)
+{
+    emit otherApplicationLinkClicked(url);
 }
 
 void WebEngineBrowser::onLoadFinished(bool ok)

@@ -32,17 +32,18 @@ public:
 
     QWebEnginePage *page() const;
 
-    // Called by the page.
-    bool announceNavigation(const QUrl &url, bool isMainFrame);
+    // Called by the page. A navigation refused whatever the answer is still announced.
+    bool announceNavigation(const QUrl &url, bool isMainFrame, bool refused);
     QWebEnginePage *answerNewWindow();
     void announceFrameComplete(const QString &url);
+    void announceOtherApplicationLink(const QString &url);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     WebEnginePage *createPage();
-    void dropNewWindowContents();
+    void replacePage();
     void showPageInView();
     void keepViewInTabOrder();
     void onLoadFinished(bool ok);
@@ -52,7 +53,6 @@ private:
     QPointer<QWebEngineView> m_view;
     WebEnginePage *m_page = nullptr;
     int m_readyState = ReadyStateUninitialized;
-    bool m_dropPending = false;
 };
 
 } // namespace browser

@@ -1,44 +1,44 @@
 #include "browser/WebEnginePage.h"
 
-#include "browser/FrameCompletionScript.h"
-#include "browser/PageRedirectInterceptor.h"
+#include "browser/NewWindowReceiver.h"
+#include "browser/PageNavigations.h"
+#include "browser/PageReportScript.h"
 #include "browser/WebEngineBrowser.h"
 
-#include <QWebEngineLoadingInfo>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 
 namespace browser {
 
 WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *browser)
-    : QWebEnginePage(profile, browser), m_browser(browser)
+    : QWebEnginePage(profile, browser)
+    , m_browser(browser)
+    , m_navigations(new PageNavigations(this, browser))
+    , m_receiver(new NewWindowReceiver(this, m_navigations))
 {
-    setUrlRequestInterceptor(new PageRedirectInterceptor(this));
-    connect(this, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        m_mainFrameLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-        if (!m_mainFrameLoading)
-            m_announcedRedirects.clear();
-    });
+    m_navigations->setReceiver(m_receiver);
+    setUrlRequestInterceptor(m_navigations);
+    refusePermissions();
 }
 
-// The engine gives a server's redirect and a navigation the page starts itself (a meta refresh, a
-// script's location change) the same type. A server's redirect continues a navigation already
-// announced, and comes only while the main frame is loading or inside a frame; such a redirect is let
-// through here, and the interceptor announces it if it turns out to be the page's own. Every other
-// navigation is announced now.
+// The browser control asked the user for none of these, and a request left unanswered keeps the
+// page waiting: every one is refused at once.
+void WebEnginePage::refusePermissions()
+{
+    connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
+        setFeaturePermission(origin, feature, PermissionDeniedByUser);
+    });
+    connect(this, &QWebEnginePage::fullScreenRequested, this, [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+}
+
 bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
-    if (type == NavigationTypeRedirect && (m_mainFrameLoading || !isMainFrame))
-        return true;
-    const bool accepted = m_browser->announceNavigation(url, isMainFrame);
-    if (accepted && type == NavigationTypeRedirect)
-        m_announcedRedirects.append(url);
-    return accepted;
-}
-
-bool WebEnginePage::acceptPageStartedRedirect(const QUrl &url, bool isMainFrame)
-{
-    if (m_announcedRedirects.removeOne(url))
-        return true;
-    return m_browser->announceNavigation(url, isMainFrame);
+    return m_navigations->accept(url, type, isMainFrame);
 }
 
 QWebEnginePage *WebEnginePage::createWindow(WebWindowType)
@@ -49,11 +49,18 @@ QWebEnginePage *WebEnginePage::createWindow(WebWindowType)
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                              int lineNumber, const QString &sourceId)
 {
-    const QString frameUrl = FrameCompletionScript::completedFrameUrl(message);
-    if (frameUrl.isEmpty())
+    const PageReportScript::Report report = PageReportScript::reportIn(message);
+    switch (report.kind) {
+    case PageReportScript::NoReport:
         QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
-    else
-        m_browser->announceFrameComplete(frameUrl);
+        break;
+    case PageReportScript::FrameComplete:
+        m_browser->announceFrameComplete(report.url);
+        break;
+    case PageReportScript::OtherApplicationLinkClicked:
+        m_browser->announceOtherApplicationLink(report.url);
+        break;
+    }
 }
 
 } // namespace browser

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QList>
-#include <QUrl>
 #include <QWebEnginePage>
 
 namespace browser {
 
+class NewWindowReceiver;
+class PageNavigations;
 class WebEngineBrowser;
 
 // The page of one browser control: turns the engine's navigation, new-window and console callbacks
-// into the control's events.
+// into the control's events, and refuses what a page may not have.
 class WebEnginePage : public QWebEnginePage
 {
     Q_OBJECT
@@ -17,12 +17,8 @@ class WebEnginePage : public QWebEnginePage
 public:
     WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *browser);
 
-    // A navigation this page's document started itself, seen as its request goes out (a server's
-    // redirect never is). Returns false to stop it.
-    bool acceptPageStartedRedirect(const QUrl &url, bool isMainFrame);
-    // The page is about to take the contents of a window another page asked for.
-    void takeNewWindow() { m_holdsNewWindow = true; }
-    bool holdsNewWindow() const { return m_holdsNewWindow; }
+    // What the page does with the contents of new windows it is given.
+    NewWindowReceiver *newWindowReceiver() const { return m_receiver; }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
@@ -31,13 +27,11 @@ protected:
                                   int lineNumber, const QString &sourceId) override;
 
 private:
+    void refusePermissions();
+
     WebEngineBrowser *m_browser;
-    // As loadingChanged last said. Not QWebEnginePage::isLoading(): in the contents of a new window
-    // that its opener wrote into, that one says loading and a meta refresh there went unannounced.
-    bool m_mainFrameLoading = false;
-    bool m_holdsNewWindow = false;
-    // Page-started navigations announced before their request went out; the interceptor skips them.
-    QList<QUrl> m_announcedRedirects;
+    PageNavigations *m_navigations;
+    NewWindowReceiver *m_receiver;
 };
 
 } // namespace browser

@@ -1,8 +1,52 @@
 // The page that plays one Flash movie in the bundled emulator (Ruffle), filling its frame. The page
 // that embeds the movie sends it here as bytes, with the markup's parameters. A broken movie, or one the
 // emulator cannot play, leaves the frame black: the emulator's own error screens are never shown.
+//
+// The movie is treated as hostile. It runs in the player origin of the page that embeds it, and this
+// page runs no script but its own and the emulator's (its Content-Security-Policy). A movie opens a
+// window or navigates only in answer to a click on it (or a key pressed in it), as Flash Player let it.
 (function () {
     'use strict';
+
+    // The largest movie played; a compressed one is unpacked no further.
+    var sizeCap = 64 * 1024 * 1024;
+
+    // The origin that embeds the movies of this player origin: the host, read back from hexadecimal.
+    var embeddingOrigin = (function () {
+        var digits = location.hostname.replace(/\./g, '');
+        var bytes = new Uint8Array(digits.length / 2);
+        for (var i = 0; i < bytes.length; ++i)
+            bytes[i] = parseInt(digits.substr(2 * i, 2), 16);
+        return new TextDecoder().decode(bytes);
+    })();
+
+    // The emulator asks before it opens an address (openUrlMode "confirm"): only a recent click or
+    // key press in this frame says yes. No dialog is ever shown.
+    var clickedRecently = function () {
+        return navigator.userActivation.isActive;
+    };
+    window.confirm = clickedRecently;
+
+    // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
+    var nativeOpen = window.open;
+    window.open = function (url, target) {
+        if (!clickedRecently())
+            return null;
+        var name = String(target || '');
+        return nativeOpen.call(window, url, /^_self$/i.test(name) ? '_parent' : name);
+    };
+    // The emulator navigates its own frame for a movie that gives no target; that is the embedding
+    // page's too.
+    if (window.navigation) {
+        window.navigation.addEventListener('navigate', function (event) {
+            if (!event.cancelable)
+                return;
+            event.preventDefault();
+            var url = new URL(event.destination.url);
+            if (/^https?:$/.test(url.protocol))
+                window.open(url.href, '_parent');
+        });
+    }
 
     // This engine's Fetch API refuses schemes of the program's own, and the emulator fetches its
     // WebAssembly module with it. Requests for this page's own files go through XMLHttpRequest.
@@ -46,11 +90,19 @@
         return !/^(false|no|0|never)$/i.test(String(value));
     }
 
+    function scriptAccessOf(grant, movieUrl) {
+        if (/^always$/i.test(grant || ''))
+            return true;
+        return /^samedomain$/i.test(grant || '') && new URL(movieUrl).origin === embeddingOrigin;
+    }
+
     // The embed's attributes, as Flash Player read them, in the emulator's own terms.
     function configOf(movie) {
         var p = movie.parameters || {};
         var config = {
-            allowScriptAccess: /^(always|samedomain)$/i.test(p.allowscriptaccess || ''),
+            allowScriptAccess: scriptAccessOf(p.allowscriptaccess, movie.url),
+            allowNetworking: /^(all|internal|none)$/i.test(p.allownetworking || '') ? p.allownetworking.toLowerCase() : 'all',
+            openUrlMode: 'confirm',
             allowFullscreen: flag(p.allowfullscreen, false),
             parameters: p.flashvars || '',
             base: new URL(p.base || '.', movie.url).href,
@@ -70,34 +122,58 @@
         return config;
     }
 
-    // Whether the bytes hold a whole, well-formed movie: a known signature, the length its header
-    // gives, a stage of some size and tags that run to the End tag. The emulator would play a broken
-    // movie as far as it can (an empty white stage, at worst); a broken movie is not shown at all.
-    // A movie compressed with LZMA is left to the emulator to check.
+    // The movie as the emulator is to play it, or null for a broken one: a known signature, the
+    // length its header gives (no more than the cap), a stage of some size and tags that run to the
+    // End tag. The emulator would play a broken movie as far as it can (an empty white stage, at
+    // worst); a broken movie is not shown at all. A movie compressed with zlib is unpacked here, no
+    // further than its declared length, and handed on unpacked; one compressed with LZMA is left to
+    // the emulator, which unpacks no more than the declared length.
     function readableMovie(bytes) {
         var data = new Uint8Array(bytes);
         if (data.length < 8)
-            return Promise.resolve(false);
+            return Promise.resolve(null);
         var signature = String.fromCharCode(data[0], data[1], data[2]);
         var declared = new DataView(bytes).getUint32(4, true);
-        if (data[3] === 0 || declared < 21)
-            return Promise.resolve(false);
+        if (data[3] === 0 || declared < 21 || declared > sizeCap)
+            return Promise.resolve(null);
         if (signature === 'ZWS')
-            return Promise.resolve(true);
+            return Promise.resolve(bytes);
         if (signature === 'FWS')
-            return Promise.resolve(data.length === declared && tagsRunToTheEnd(data));
+            return Promise.resolve(data.length === declared && tagsRunToTheEnd(data) ? bytes : null);
         if (signature !== 'CWS')
-            return Promise.resolve(false);
-        var inflated = new Blob([data.subarray(8)]).stream().pipeThrough(new DecompressionStream('deflate'));
-        return new Response(inflated).arrayBuffer().then(function (body) {
-            if (body.byteLength + 8 !== declared)
-                return false;
+            return Promise.resolve(null);
+        return inflate(data.subarray(8), declared - 8).then(function (body) {
+            if (!body)
+                return null;
             var whole = new Uint8Array(declared);
             whole.set(data.subarray(0, 8));
-            whole.set(new Uint8Array(body), 8);
-            return tagsRunToTheEnd(whole);
-        }, function () {
-            return false;
+            whole[0] = 'F'.charCodeAt(0);
+            whole.set(body, 8);
+            return tagsRunToTheEnd(whole) ? whole.buffer : null;
+        });
+    }
+
+    // Exactly the expected number of bytes out of a zlib stream, or null: reading stops as soon as
+    // the stream gives more.
+    function inflate(compressed, expected) {
+        var reader = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+        var body = new Uint8Array(expected);
+        var size = 0;
+        function next() {
+            return reader.read().then(function (part) {
+                if (part.done)
+                    return size === expected ? body : null;
+                if (size + part.value.byteLength > expected) {
+                    reader.cancel();
+                    return null;
+                }
+                body.set(part.value, size);
+                size += part.value.byteLength;
+                return next();
+            });
+        }
+        return next().catch(function () {
+            return null;
         });
     }
 
@@ -148,10 +224,15 @@
     }
 
     // The emulator reports a movie it cannot play, or its own failure, with a screen in its shadow root.
+    // Its notice about a renderer without hardware acceleration, whose link leads to its web site, is
+    // never shown either.
     function watchForFailure(element) {
         var root = element.shadowRoot;
         if (!root)
             return;
+        var hidden = document.createElement('style');
+        hidden.textContent = '#hardware-acceleration-modal{display:none!important}';
+        root.appendChild(hidden);
         new MutationObserver(function () {
             if (root.querySelector('#panic, #message-overlay'))
                 giveUp();
@@ -176,17 +257,18 @@
         }).catch(giveUp);
     }
 
-    // One movie per page, from the page that embeds this one.
+    // One movie per page, from the page that embeds this one, of this player origin's own site.
     var started = false;
     window.addEventListener('message', function (event) {
         var movie = event.data;
-        if (started || event.source !== window.parent || !movie || !(movie.bytes instanceof ArrayBuffer)
-            || typeof movie.url !== 'string')
+        if (started || event.source !== window.parent || event.origin !== embeddingOrigin || !movie
+            || !(movie.bytes instanceof ArrayBuffer) || typeof movie.url !== 'string')
             return;
         started = true;
         readableMovie(movie.bytes).then(function (readable) {
             if (!readable)
                 return;
+            movie.bytes = readable;
             if (document.body)
                 play(movie);
             else

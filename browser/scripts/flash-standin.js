@@ -1,10 +1,18 @@
 // Stands in for the Flash player over each Flash <embed>: looks at what the movie's address serves, and
 // plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page.
-// %1: the name of the stand-in frames; %2: the address of the emulator's player page.
+// %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
+// player origin's host; %4: the most of a movie's answer that is read.
 (function () {
     var marker = '%1';
-    var playerPage = '%2';
-    var playerOrigin = new URL(playerPage).origin;
+    var sizeCap = Number('%4');
+    // This page's own player origin: its origin in hexadecimal, in labels.
+    var playerOrigin = (function () {
+        var digits = Array.from(new TextEncoder().encode(location.origin), function (byte) {
+            return (byte < 16 ? '0' : '') + byte.toString(16);
+        }).join('');
+        return '%2://' + digits.match(new RegExp('.{1,%3}', 'g')).join('.');
+    })();
+    var playerPage = playerOrigin + '/player.html';
     var standins = new Map();
     var layer = null;
     var failed = false;
@@ -56,21 +64,44 @@
         frame.src = playerPage;
     }
 
+    // The answer's bytes, or null past the cap: reading stops there.
+    function readCapped(response) {
+        var reader = response.body.getReader();
+        var chunks = [];
+        var size = 0;
+        function next() {
+            return reader.read().then(function (part) {
+                if (part.done)
+                    return new Blob(chunks).arrayBuffer();
+                size += part.value.byteLength;
+                if (size > sizeCap) {
+                    reader.cancel();
+                    return null;
+                }
+                chunks.push(part.value);
+                return next();
+            });
+        }
+        return next();
+    }
+
     // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
-    // is shown from the address itself.
+    // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
     function show(frame, embed) {
         var address = embed.src;
         fetch(address, { credentials: 'include' }).then(function (response) {
-            return response.arrayBuffer().then(function (bytes) {
-                return response.ok && servesFlashMovie(response, bytes) ? bytes : null;
+            return readCapped(response).then(function (bytes) {
+                if (!bytes)
+                    return { tooLarge: true };
+                return { movie: response.ok && servesFlashMovie(response, bytes) ? bytes : null };
             });
         }).catch(function () {
-            return null;
-        }).then(function (movie) {
-            if (standins.get(embed) !== frame)
+            return {};
+        }).then(function (answer) {
+            if (standins.get(embed) !== frame || answer.tooLarge)
                 return;
-            if (movie)
-                playInEmulator(frame, embed, address, movie);
+            if (answer.movie)
+                playInEmulator(frame, embed, address, answer.movie);
             else
                 frame.src = address;
         });

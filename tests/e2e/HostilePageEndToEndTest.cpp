@@ -3,21 +3,7 @@
 
 #include "site/SiteEndpoints.h"
 
-#include <QDesktopServices>
 #include <QTest>
-#include <QWebEngineView>
-
-// Stands in for the desktop's handler of a scheme, and records what it was handed.
-class DesktopHandlerRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QStringList handed;
-
-public slots:
-    void open(const QUrl &url) { handed.append(url.toString()); }
-};
 
 namespace {
 
@@ -25,12 +11,6 @@ namespace {
 class HostilePageEndToEnd : public EndToEndTest
 {
 protected:
-    void TearDown() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("xyscfoo"));
-        EndToEndTest::TearDown();
-    }
-
     static void serve(const char *path, const QString &html)
     {
         standin::ServedAnswer answer;
@@ -152,32 +132,6 @@ TEST_F(HostilePageEndToEnd, HiddenBrowserKeepsNoFootholdForThePageThatOpenedIt)
     EXPECT_FALSE(form->WbVideo->LocationURL().contains(QStringLiteral("foothold")));
 }
 
-TEST_F(HostilePageEndToEnd, NoPageHandsACustomSchemeToTheDesktop)
-{
-    DesktopHandlerRecorder recorder;
-    const QStringList &handed = recorder.handed;
-    QDesktopServices::setUrlHandler(QStringLiteral("xyscfoo"), &recorder, "open");
-
-    showForm();
-    clickTab(1);
-    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
-    serveRedirect("/hostile/to-scheme", QStringLiteral("xyscfoo://redirected"));
-    serve("/hostile/scheme-link.html", QStringLiteral("<body style=\"margin:0\"><a id=\"custom\" href=\"xyscfoo://clicked\" "
-                                                      "style=\"display:block;width:100%;height:300px\">open</a></body>"));
-    form->WbBetPage->Navigate(tradeAddress("/hostile/scheme-link.html"));
-    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/hostile/scheme-link.html")));
-    runEventsFor(300);
-    // A real click: a user's gesture is what the engine would otherwise let through.
-    auto *view = form->WbBetPage->findChild<QWebEngineView *>();
-    ASSERT_TRUE(view && view->focusProxy());
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(60, 60));
-    runEventsFor(500);
-    form->WbBetPage->Navigate(tradeAddress("/hostile/to-scheme"));
-    runEventsFor(1500);
-    EXPECT_TRUE(handed.isEmpty()) << handed.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(ViewerHarness::openedInSystemBrowser().empty());
-}
-
 TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
 {
     standin::ServedAnswer movie;
@@ -185,7 +139,7 @@ TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
         var guesses = [window.name, 'xysc-flash-standin', ''];
         setInterval(function () {
             guesses.forEach(function (secret) {
-                console.log('xysc-frame-complete:' + secret + ':%1?forged');
+                console.log('xysc-report:' + secret + ':frame-complete:%1?forged');
             });
         }, 100);
         </script></body>)")
@@ -237,4 +191,3 @@ TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAt
 
 } // namespace
 
-#include "HostilePageEndToEndTest.moc"

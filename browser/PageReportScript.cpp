@@ -1,0 +1,49 @@
+#include "browser/PageReportScript.h"
+
+#include "browser/EngineSecret.h"
+#include "browser/FlashStandinScript.h"
+#include "browser/IsolatedWorldScript.h"
+#include "browser/PageScriptSource.h"
+
+#include <QWebEngineScript>
+
+namespace browser {
+
+namespace {
+const QString &reportPrefix()
+{
+    static const QString prefix = QStringLiteral("xysc-report:") + engineSecret() + QLatin1Char(':');
+    return prefix;
+}
+
+const QString FrameCompleteName = QStringLiteral("frame-complete");
+const QString LinkClickedName = QStringLiteral("other-application-link");
+} // namespace
+
+QWebEngineScript PageReportScript::script()
+{
+    // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
+    static const QWebEngineScript made = isolatedWorldScript(
+        QStringLiteral("xysc-page-reports"),
+        pageScriptSource("page-reports.js")
+            .arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName), FrameCompleteName, LinkClickedName),
+        true);
+    return made;
+}
+
+PageReportScript::Report PageReportScript::reportIn(const QString &consoleMessage)
+{
+    if (!consoleMessage.startsWith(reportPrefix()))
+        return {};
+    const QString report = consoleMessage.mid(reportPrefix().size());
+    const qsizetype colon = report.indexOf(QLatin1Char(':'));
+    const QString kind = report.left(colon);
+    const QString url = report.mid(colon + 1);
+    if (kind == FrameCompleteName)
+        return {FrameComplete, url};
+    if (kind == LinkClickedName)
+        return {OtherApplicationLinkClicked, url};
+    return {};
+}
+
+} // namespace browser

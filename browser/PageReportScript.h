@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWebEngineScript;
+
+namespace browser {
+
+// What the browser learns from inside its pages, reported by a script that runs in every frame in an
+// isolated world, through the console, with a secret of this run that the pages' own scripts cannot
+// see and so cannot forge:
+// - the completion of each sub-frame (Qt WebEngine reports only the top-level page's). Frames that
+//   stand in for a plug-in (an <embed> or <object>, or the movie's stand-in) belong to the plug-in,
+//   not the page, and are not reported;
+// - a click of the user's on a link whose address is of another scheme than the web's (mail, a chat
+//   program): the engine hands no such address to the desktop, so the link is held and reported.
+class PageReportScript
+{
+public:
+    enum Kind { NoReport, FrameComplete, OtherApplicationLinkClicked };
+    struct Report
+    {
+        Kind kind = NoReport;
+        QString url;
+    };
+
+    static QWebEngineScript script();
+    // The report a console message carries, if it is one.
+    static Report reportIn(const QString &consoleMessage);
+};
+
+} // namespace browser

@@ -1,0 +1,39 @@
+// Reports to the viewer, from its isolated world, what it learns inside a frame.
+// %1: the report prefix with the secret of the run; %2: the name of the movie stand-in frames;
+// %3, %4: the names of the two reports.
+(function () {
+    function report(kind, url) {
+        console.log('%1' + kind + ':' + url);
+    }
+
+    // A link of another application's scheme, clicked by the user and left to its default by the page.
+    var webSchemes = /^(https?|ftp|wss?|about|blob|data|file|filesystem|javascript|view-source|chrome|xysc-flash):$/i;
+    window.addEventListener('click', function (event) {
+        if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
+            return;
+        var path = event.composedPath();
+        for (var i = 0; i < path.length; ++i) {
+            var link = path[i];
+            if ((link.tagName === 'A' || link.tagName === 'AREA') && link.hasAttribute('href')) {
+                var url;
+                try { url = new URL(link.href); } catch (e) { return; }
+                if (webSchemes.test(url.protocol))
+                    return;
+                event.preventDefault();
+                report('%4', url.href);
+                return;
+            }
+        }
+    });
+
+    // The page itself, and the nested pages that stand in for a plug-in, are not reported here.
+    if (window.top === window || window.name === '%2')
+        return;
+    var host = null;
+    try { host = window.frameElement; } catch (e) {}
+    if (host && (host.tagName === 'EMBED' || host.tagName === 'OBJECT'))
+        return;
+    window.addEventListener('load', function () {
+        report('%3', location.href);
+    });
+})();
