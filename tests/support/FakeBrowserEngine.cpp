@@ -145,3 +145,8 @@ void FakeBrowserEngine::raiseDocumentComplete(const QString &url, QObject *pDisp
 {
     emit documentComplete(pDisp, url);
 }
+
+void FakeBrowserEngine::raiseOtherApplicationLinkClicked(const QString &url)
+{
+    emit otherApplicationLinkClicked(url);
+}

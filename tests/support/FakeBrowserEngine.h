@@ -52,6 +52,7 @@ public:
     bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);
     QObject *raiseNewWindow2(bool *cancelInOut = nullptr);
     void raiseDocumentComplete(const QString &url, QObject *pDisp = nullptr);
+    void raiseOtherApplicationLinkClicked(const QString &url);
 
     QString name() const;
 

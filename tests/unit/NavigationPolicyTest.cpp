@@ -193,6 +193,68 @@ TEST_F(NavigationPolicyTest, OneQuestionAtATimeWhateverThePageAsks)
     EXPECT_EQ(messageBoxes.size(), 2u);
 }
 
+struct OtherApplicationLinkCase
+{
+    const char *name;
+    QString url;
+    QMessageBox::StandardButton answer;
+    bool asked;
+    bool handedOn;
+};
+
+class OtherApplicationLinkTest : public NavigationPolicyTest, public ::testing::WithParamInterface<OtherApplicationLinkCase>
+{
+};
+
+// A clicked link of another application's scheme is handed to the desktop only after a Yes; an address
+// the program opens itself, or one that would run script or open a local file, is never offered.
+TEST_P(OtherApplicationLinkTest, IsHandedOnOnlyAfterAYes)
+{
+    const OtherApplicationLinkCase &row = GetParam();
+    messageBoxAnswer = row.answer;
+    for (TWebBrowser *browser : {form->WbVideo, form->WbBetPage, form->wbBobao}) {
+        SCOPED_TRACE(browser->objectName().toStdString());
+        messageBoxes.clear();
+        openedInSystemBrowser.clear();
+        engine(browser)->raiseOtherApplicationLinkClicked(row.url);
+        settle();
+        ASSERT_EQ(messageBoxes.size(), row.asked ? 1u : 0u);
+        if (row.asked) {
+            const platform::MessageBoxRequest &question = messageBoxes[0];
+            EXPECT_TRUE(question.text.contains(QUrl(row.url).scheme()) && question.text.contains(row.url)) << question.text.toStdString();
+            EXPECT_EQ(question.icon, QMessageBox::Question);
+            EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
+            EXPECT_EQ(question.defaultButton, QMessageBox::No);
+        }
+        EXPECT_EQ(openedInSystemBrowser, row.handedOn ? std::vector<QUrl>{QUrl(row.url)} : std::vector<QUrl>{});
+        EXPECT_TRUE(visibleNavigations().isEmpty());
+    }
+}
+
+const OtherApplicationLinkCase otherApplicationLinks[] = {
+    {"MailYes", QStringLiteral("mailto:service@tessaro.example?subject=help"), QMessageBox::Yes, true, true},
+    {"ChatProgramNo", QStringLiteral("tencent://message/?uin=10001"), QMessageBox::No, true, false},
+    {"WebAddress", QStringLiteral("http://www.tessaro.example/"), QMessageBox::Yes, false, false},
+    {"Script", QStringLiteral("javascript:alert(1)"), QMessageBox::Yes, false, false},
+    {"LocalFile", QStringLiteral("file:///etc/passwd"), QMessageBox::Yes, false, false},
+    {"ProgramScheme", QStringLiteral("xysc-flash://player/player.html"), QMessageBox::Yes, false, false},
+    {"NotAnAddress", QStringLiteral("no scheme at all"), QMessageBox::Yes, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(otherApplicationLinks),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NavigationPolicyTest, OneOtherApplicationQuestionAtATime)
+{
+    for (int i = 0; i < 4; ++i)
+        engine(form->WbBetPage)->raiseOtherApplicationLinkClicked(QStringLiteral("mailto:a@tessaro.example"));
+    settle();
+    EXPECT_EQ(messageBoxes.size(), 1u);
+    engine(form->WbBetPage)->raiseOtherApplicationLinkClicked(QStringLiteral("mailto:a@tessaro.example"));
+    settle();
+    EXPECT_EQ(messageBoxes.size(), 2u) << "once answered, the next click asks again";
+}
+
 TEST_F(NavigationPolicyTest, PopUpToThePaymentPageAsksOnceInTheBrowserItIsSentTo)
 {
     engine(form->WbBetPage)->onNavigate = [&](const QString &url) { engine(form->WbBetPage)->raiseBeforeNavigate2(url); };

@@ -1,0 +1,498 @@
+#include "tests/e2e/ViewerHarness.h"
+#include "tests/support/Waiting.h"
+
+#include "site/SiteEndpoints.h"
+#include "tools/standin-site/HostileMovies.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <zlib.h>
+
+namespace {
+
+using standin::HostileMovies;
+using standin::SwfColour;
+
+// Stands in for the desktop's handler of a scheme, and records what it was handed.
+class DesktopHandlerRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QStringList handed;
+
+public slots:
+    void open(const QUrl &url) { handed.append(url.toString()); }
+};
+
+// Movies and pop-ups that try to load, open or navigate what the user did not ask for, and pages that
+// ask for more than a page may have, on the real engine.
+class HostileMovieEndToEnd : public EndToEndTest
+{
+protected:
+    static std::string text(const QString &value) { return value.toStdString(); }
+    static void serveAt(const QString &address, const std::string &body, const char *contentType)
+    {
+        standin::ServedAnswer answer;
+        answer.contentType = contentType;
+        answer.body = body;
+        ViewerHarness::site().serve(text(address), answer);
+    }
+    static void serveMovie(const QString &address, const std::string &movie)
+    {
+        serveAt(address, movie, "application/x-shockwave-flash");
+    }
+    static void servePage(const QString &address, const QString &html)
+    {
+        serveAt(address, text(html), "text/html; charset=utf-8");
+    }
+    static int requestsFor(const QString &url) { return ViewerHarness::site().log().countFor(text(url)); }
+    // The markup of a page that embeds a movie over all of its area.
+    static QString pageEmbedding(const QString &movie, const QString &attributes = QString())
+    {
+        return QStringLiteral("<body style=\"margin:0\"><embed src=\"%1\" width=\"600\" height=\"400\" %2></body>")
+            .arg(movie, attributes);
+    }
+
+    bool shows(TWebBrowser *browser, SwfColour colour) const
+    {
+        const QImage image = browser->grab().toImage();
+        const QColor seen = image.pixelColor(image.width() / 4, image.height() / 4);
+        return std::abs(seen.red() - colour.red) <= 12 && std::abs(seen.green() - colour.green) <= 12
+            && std::abs(seen.blue() - colour.blue) <= 12;
+    }
+    // Shows the betting tab: a page in a hidden tab is not drawn, and its movies do not run.
+    void showBettingTab()
+    {
+        showForm();
+        clickTab(1);
+    }
+    bool playerShown() const
+    {
+        return form->pnlLoginNotice->isHidden() && form->pnlLoading->isHidden() && !form->pnlBreakReload->isHidden();
+    }
+    // Signs in and has the live player fetch the movie; true once it has.
+    bool startLivePlayer(const std::string &movie)
+    {
+        serveMovie(site::PlayerMovieUrl(), movie);
+        showForm();
+        if (!waitForPage(form->WbVideo, site::LoginCheckUrl()))
+            return false;
+        signIn(form->WbBetPage);
+        QTest::mouseClick(form->btn1, Qt::LeftButton);
+        return waitUntil([&] { return playerShown() && requestsFor(site::PlayerMovieUrl()) > 0; });
+    }
+    // Signs in and plays the movie in the live player; true once the movie shows.
+    bool playInLivePlayer(const std::string &movie, SwfColour colour)
+    {
+        return startLivePlayer(movie) && waitUntil([&] { return shows(form->WbVideo, colour); }, 30000);
+    }
+    // A press and a release of the left button over the browser's page, as a user's click.
+    static void clickPage(TWebBrowser *browser, QPoint at)
+    {
+        auto *view = browser->findChild<QWebEngineView *>();
+        ASSERT_TRUE(view && view->focusProxy());
+        QTest::mouseMove(view->focusProxy(), at);
+        runEventsFor(100);
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
+    }
+    std::shared_ptr<QStringList> announcedIn(TWebBrowser *browser)
+    {
+        auto urls = std::make_shared<QStringList>();
+        QObject::connect(browser, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                         [urls](TWebBrowser *, QObject *, const QString &url, bool) { urls->append(url); });
+        return urls;
+    }
+    int questionsAsked() const
+    {
+        int asked = 0;
+        for (const auto &box : ViewerHarness::messageBoxes())
+            asked += box.icon == QMessageBox::Question;
+        return asked;
+    }
+};
+
+struct MovieOpenCase
+{
+    const char *name;
+    bool clicked;
+    const char *target;
+};
+
+class MovieOpenTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<MovieOpenCase>
+{
+};
+
+// Flash Player let a movie open a window or leave the page only in answer to the user's click; the
+// address then meets the checks a link the user clicked meets.
+TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
+{
+    const MovieOpenCase &row = GetParam();
+    const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
+    const std::string movie = row.clicked ? HostileMovies::opensOnClick(text(address), row.target)
+                                          : HostileMovies::opensOnFirstFrame(text(address), row.target);
+    const SwfColour colour = row.clicked ? HostileMovies::OpensOnClickColour : HostileMovies::OpensOnFirstFrameColour;
+    auto announced = announcedIn(form->WbVideo);
+    ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
+
+    if (!row.clicked) {
+        // The movie has shown its first frame, whose script asks to open the address.
+        runEventsFor(1500);
+        EXPECT_EQ(requestsFor(address), 0);
+        EXPECT_FALSE(announced->contains(address));
+        EXPECT_TRUE(form->WbVideo->LocationURL().startsWith(site::VideoPageUrl())) << form->WbVideo->LocationURL().toStdString();
+        EXPECT_TRUE(playerShown());
+        return;
+    }
+    clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
+    EXPECT_TRUE(waitForPage(form->WbVideo, address)) << form->WbVideo->LocationURL().toStdString();
+    EXPECT_TRUE(announced->contains(address)) << "the live browser's BeforeNavigate2 sees the address";
+    EXPECT_EQ(requestsFor(address), 1);
+    EXPECT_FALSE(form->pnlLoginNotice->isHidden()) << "another page completed in the live browser";
+}
+
+const MovieOpenCase movieOpenCases[] = {
+    {"FirstFrameNewWindow", false, "_blank"},
+    {"FirstFrameTop", false, "_top"},
+    {"FirstFrameSelf", false, "_self"},
+    {"FirstFrameNoTarget", false, ""},
+    {"FirstFrameNamedFrame", false, "results"},
+    {"ClickNewWindow", true, "_blank"},
+    {"ClickTop", true, "_top"},
+    {"ClickSelf", true, "_self"},
+    {"ClickNoTarget", true, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieOpenTest, ::testing::ValuesIn(movieOpenCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(HostileMovieEndToEnd, MovieClickedToThePaymentPageMeetsThePaymentQuestion)
+{
+    const std::string movie = HostileMovies::opensOnClick(text(site::PaymentPageUrl()), "_blank");
+    ASSERT_TRUE(playInLivePlayer(movie, HostileMovies::OpensOnClickColour));
+    clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
+    EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }));
+}
+
+// "internal" and "none" keep a movie from opening anything, click or not.
+TEST_F(HostileMovieEndToEnd, MovieWithoutNetworkingOpensNothingOnAClick)
+{
+    const QString address = tradeAddress("/xysc/history.aspx?movie=internal");
+    const QString movie = tradeAddress("/hostile/internal.swf");
+    serveMovie(movie, HostileMovies::opensOnClick(text(address), "_blank"));
+    servePage(tradeAddress("/hostile/internal.html"), pageEmbedding(movie, QStringLiteral("allownetworking=\"internal\"")));
+    showBettingTab();
+    form->WbBetPage->Navigate(tradeAddress("/hostile/internal.html"));
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, 30000));
+    clickPage(form->WbBetPage, QPoint(300, 200));
+    runEventsFor(1500);
+    EXPECT_EQ(requestsFor(address), 0);
+    EXPECT_EQ(form->WbBetPage->LocationURL(), tradeAddress("/hostile/internal.html"));
+}
+
+// The emulator's frame is the movie's: its loading is none of the page's navigations.
+TEST_F(HostileMovieEndToEnd, BettingPageWithAMovieShowsNoLoadingBoxOnceLoaded)
+{
+    const QString movie = tradeAddress("/hostile/quiet.swf");
+    serveMovie(movie, HostileMovies::opensOnClick(text(tradeAddress("/xysc/history.aspx")), "_blank"));
+    servePage(tradeAddress("/hostile/quiet.html"), pageEmbedding(movie));
+    showBettingTab();
+    auto announced = announcedIn(form->WbBetPage);
+    form->WbBetPage->Navigate(tradeAddress("/hostile/quiet.html"));
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, 30000));
+    EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }));
+    runEventsFor(300);
+    EXPECT_FALSE(bettingBoxShown());
+    EXPECT_EQ(*announced, QStringList{tradeAddress("/hostile/quiet.html")}) << "only the page's own navigation";
+}
+
+// Each site's movies keep their shared objects to themselves.
+TEST_F(HostileMovieEndToEnd, SharedObjectsStayWithTheSiteThatEmbedsTheMovie)
+{
+    // The same movie at each site, under the same name.
+    const QString report = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/report");
+    const QString firstSite = tradeAddress("/hostile/keeper.html");
+    const QString secondSite = QStringLiteral("http://") + site::SiteHost() + QStringLiteral("/hostile/keeper.html");
+    for (const QString &page : {firstSite, secondSite}) {
+        const QString movie = QString(page).replace(QLatin1String(".html"), QLatin1String(".swf"));
+        serveMovie(movie, HostileMovies::sharedObjectReporter("kept", "writtenhere", text(report)));
+        servePage(page, pageEmbedding(movie));
+    }
+    showBettingTab();
+
+    const auto visit = [&](const QString &page, const QString &expectedSeen) {
+        SCOPED_TRACE(page.toStdString());
+        const int before = requestsFor(report + QStringLiteral("?seen=") + expectedSeen);
+        form->WbBetPage->Navigate(page);
+        EXPECT_TRUE(waitUntil([&] { return requestsFor(report + QStringLiteral("?seen=") + expectedSeen) > before; }, 30000));
+    };
+    visit(firstSite, QStringLiteral("undefined"));
+    visit(firstSite, QStringLiteral("writtenhere"));
+    visit(secondSite, QStringLiteral("undefined"));
+    EXPECT_EQ(ViewerHarness::site().log().countStartingWith(text(report)), 3);
+}
+
+// The peak resident memory of the engine's processes, in megabytes.
+int enginePeakMegabytes()
+{
+    int peak = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !stat.readAll().contains("(QtWebEngineProc") || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                peak = std::max(peak, line.mid(6).trimmed().split(' ').first().toInt() / 1024);
+        }
+    }
+    return peak;
+}
+
+// The movie with a tag that no player knows, of the given size, before its End tag; the header's
+// length counts it, so the movie stays well formed.
+std::string withUnknownTag(std::string movie, std::uint32_t size)
+{
+    std::string tag{char(0x3f), char(0x3f)}; // tag 255, its length after the header
+    for (int i = 0; i < 4; ++i)
+        tag += char(size >> (8 * i));
+    movie.insert(movie.size() - 2, tag + std::string(size, '\0'));
+    for (int i = 0; i < 4; ++i)
+        movie[4 + i] = char(movie.size() >> (8 * i));
+    return movie;
+}
+
+// The movie compressed with zlib ("CWS"), its body followed by the given number of zero bytes in the
+// same stream, while its header still gives the movie's own length.
+std::string compressedWithTrailingZeros(const std::string &movie, std::size_t zeros)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_COMPRESSION);
+    std::string out;
+    char buffer[1 << 16];
+    const auto pump = [&](const char *data, std::size_t size, int flush) {
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        stream.avail_in = static_cast<uInt>(size);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(buffer);
+            stream.avail_out = sizeof buffer;
+            deflate(&stream, flush);
+            out.append(buffer, sizeof buffer - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    pump(movie.data() + 8, movie.size() - 8, Z_NO_FLUSH);
+    const std::string block(1 << 20, '\0');
+    for (std::size_t written = 0; written < zeros; written += block.size())
+        pump(block.data(), block.size(), Z_NO_FLUSH);
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&stream);
+    return "CWS" + movie.substr(3, 5) + out;
+}
+
+struct OversizedMovieCase
+{
+    const char *name;
+    std::string (*movie)();
+};
+
+class OversizedMovieTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<OversizedMovieCase>
+{
+};
+
+// A movie of more than 64 MB, or one that unpacks to more than it says, is not played: the player stays
+// black, no box opens, and the engine's memory stays far below what the movie would have taken.
+TEST_P(OversizedMovieTest, IsNotPlayedAndCostsLittleMemory)
+{
+    ASSERT_TRUE(startLivePlayer(GetParam().movie()));
+    runEventsFor(5000);
+    EXPECT_FALSE(shows(form->WbVideo, HostileMovies::OpensOnClickColour)) << "the movie is played";
+    EXPECT_LT(enginePeakMegabytes(), 700);
+    EXPECT_TRUE(ViewerHarness::messageBoxes().empty());
+    EXPECT_TRUE(playerShown());
+}
+
+std::string harmlessMovie()
+{
+    return HostileMovies::opensOnClick("http://nowhere.example/", "_blank");
+}
+
+const OversizedMovieCase oversizedMovies[] = {
+    {"PastTheCap", [] { return withUnknownTag(harmlessMovie(), 64 << 20); }},
+    {"ZlibBomb", [] { return compressedWithTrailingZeros(harmlessMovie(), std::size_t(1) << 30); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, OversizedMovieTest, ::testing::ValuesIn(oversizedMovies),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct HiddenBrowserCase
+{
+    const char *name;
+    // The opener's script, run in the broadcast bar: {never} must never load; {routed} is a page of the
+    // site; {ran} is requested by a script the opener wrote into the new window, when it first runs.
+    const char *script;
+    // Whether the live browser ends on {routed}, through the routing of new windows.
+    bool routes;
+};
+
+class HiddenBrowserTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<HiddenBrowserCase>
+{
+};
+
+// The hidden browser that takes every new window holds nothing live: every navigation in what it
+// took, a frame's included, is announced there and routed to the browser that asked, never loaded in
+// the hidden browser; what the opener wrote there runs no script of its own afterwards.
+TEST_P(HiddenBrowserTest, HoldsNothingLiveAndRoutesEveryNavigation)
+{
+    const HiddenBrowserCase &row = GetParam();
+    const QString never = tradeAddress("/hostile/never.html");
+    const QString ran = tradeAddress("/hostile/written-script-ran");
+    const QString routed = tradeAddress("/xysc/history.aspx?from=popup");
+    servePage(never, QStringLiteral("never"));
+    showForm();
+    ASSERT_TRUE(waitUntil([&] { return form->wbBobao->ReadyState() == 4; }));
+    auto announcedInHiddenBrowser = announcedIn(form->wbTmp);
+    runScript(form->wbBobao, QString::fromLatin1(row.script)
+                                 .replace(QLatin1String("{never}"), never)
+                                 .replace(QLatin1String("{ran}"), ran)
+                                 .replace(QLatin1String("{routed}"), routed));
+    if (row.routes) {
+        ASSERT_TRUE(waitUntil([&] { return form->WbVideo->LocationURL() == routed && form->WbVideo->ReadyState() == 4; }))
+            << form->WbVideo->LocationURL().toStdString();
+        EXPECT_TRUE(announcedInHiddenBrowser->contains(routed));
+        EXPECT_EQ(requestsFor(routed), 1) << "only the browser it was routed to loads it";
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(ran) == 1; })) << "the written script never ran";
+    }
+    runEventsFor(1500);
+    EXPECT_EQ(requestsFor(never), 0);
+    EXPECT_TRUE(form->wbBobao->LocationURL().startsWith(site::BroadcastUrl())) << "the opener stays where it was";
+}
+
+const HiddenBrowserCase hiddenBrowserCases[] = {
+    {"FrameOfABlankPopupWithAMetaRefresh",
+     "var w = window.open(''); w.document.write('<iframe id=f></iframe>'); w.document.close();"
+     "var d = w.document.getElementById('f').contentWindow.document;"
+     "d.write('<meta http-equiv=refresh content=\"0;url={routed}\">'); d.close(); true;",
+     true},
+    {"ScriptWrittenIntoABlankPopupNavigatesItsOpenerLater",
+     "var w = window.open('');"
+     "w.document.write('<script>new Image().src = \"{ran}\";"
+     "setTimeout(function () { opener.location = \"{never}\"; }, 600);<\\/script>');"
+     "w.document.close(); true;",
+     false},
+    {"SecondPopupRightAfterTheFirst",
+     "window.open('{routed}&first'); window.open('{routed}'); true;",
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Popups, HiddenBrowserTest, ::testing::ValuesIn(hiddenBrowserCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A page's request for a permission ends in a denial at once, and a download writes no file.
+TEST_F(HostileMovieEndToEnd, PermissionRequestsEndDeniedAndDownloadsAreRefused)
+{
+    const QString report = tradeAddress("/hostile/permission");
+    const QString download = tradeAddress("/hostile/file.bin");
+    serveAt(download, std::string(1000, 'x'), "application/octet-stream");
+    servePage(tradeAddress("/hostile/asks.html"), QStringLiteral(R"(<body style="margin:0"><script>
+        function tell(what) { new Image().src = '%1?' + what; }
+        navigator.geolocation.getCurrentPosition(function () { tell('location-granted'); },
+                                                 function (e) { tell('location-denied-' + e.code); });
+        Notification.requestPermission().then(function (answer) { tell('notification-' + answer); });
+        document.addEventListener('pointerlockchange', function () { tell('mouse-lock-granted'); });
+        document.addEventListener('pointerlockerror', function () { tell('mouse-lock-refused'); });
+        document.addEventListener('click', function () { tell('clicked'); document.body.requestPointerLock(); });
+        </script><div style="height:300px"></div><a id="d" href="%2" download>file</a></body>)").arg(report, download));
+    showBettingTab();
+    const QStringList filesBefore = QDir(pageOf(form->WbBetPage)->profile()->downloadPath()).entryList(QDir::Files);
+    form->WbBetPage->Navigate(tradeAddress("/hostile/asks.html"));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/hostile/asks.html")));
+    const auto told = [&](const char *what) { return requestsFor(report + QLatin1Char('?') + QLatin1String(what)) == 1; };
+    clickPage(form->WbBetPage, QPoint(60, 60));
+    ASSERT_TRUE(waitUntil([&] { return told("clicked"); })) << "the click did not reach the page";
+    EXPECT_TRUE(waitUntil([&] { return told("location-denied-1") && told("notification-denied") && told("mouse-lock-refused"); }));
+    EXPECT_FALSE(told("mouse-lock-granted"));
+    runScript(form->WbBetPage, QStringLiteral("document.getElementById('d').click(); true;"));
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(download) == 1; }));
+    runEventsFor(1000);
+    EXPECT_EQ(QDir(pageOf(form->WbBetPage)->profile()->downloadPath()).entryList(QDir::Files), filesBefore);
+}
+
+struct OtherApplicationCase
+{
+    const char *name;
+    bool byClick;
+    QMessageBox::StandardButton answer;
+    bool handedOn;
+};
+
+class OtherApplicationLinkTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<OtherApplicationCase>
+{
+protected:
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("xyscfoo"));
+        HostileMovieEndToEnd::TearDown();
+    }
+};
+
+// A link to another application (mail, a chat program) that the user clicks is offered after a
+// question; nothing else ever reaches the desktop, and the engine itself hands nothing on.
+TEST_P(OtherApplicationLinkTest, ReachesTheDesktopOnlyByAClickAndAYes)
+{
+    const OtherApplicationCase &row = GetParam();
+    DesktopHandlerRecorder engineHandedOn;
+    QDesktopServices::setUrlHandler(QStringLiteral("xyscfoo"), &engineHandedOn, "open");
+    ViewerHarness::messageBoxAnswer() = row.answer;
+    const QString clicks = tradeAddress("/hostile/link-clicked");
+    const QString redirect = tradeAddress("/hostile/to-scheme");
+    standin::ServedAnswer toScheme;
+    toScheme.status = 302;
+    toScheme.location = "xyscfoo://redirected";
+    ViewerHarness::site().serve(text(redirect), toScheme);
+    servePage(tradeAddress("/hostile/links.html"),
+              QStringLiteral("<body style=\"margin:0\"><a id=\"app\" href=\"xyscfoo://contact?id=7\" "
+                             "onclick=\"new Image().src='%1'\" style=\"display:block;height:200px\">app</a>"
+                             "<a href=\"%2\" onclick=\"new Image().src='%1'\" style=\"display:block;height:200px\">web</a></body>")
+                  .arg(clicks, redirect));
+    showBettingTab();
+    form->WbBetPage->Navigate(tradeAddress("/hostile/links.html"));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/hostile/links.html")));
+    runEventsFor(300);
+    clickPage(form->WbBetPage, QPoint(60, row.byClick ? 60 : 260));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(clicks) == 1; })) << "the click did not reach the link";
+    if (!row.byClick)
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(redirect) == 1; })) << "the redirect was not followed";
+    runEventsFor(1000);
+
+    EXPECT_EQ(questionsAsked(), row.byClick ? 1 : 0);
+    if (row.byClick) {
+        const QString question = ViewerHarness::messageBoxes().front().text;
+        EXPECT_TRUE(question.contains(QLatin1String("xyscfoo")) && question.contains(QLatin1String("xyscfoo://contact?id=7")))
+            << question.toStdString();
+    }
+    std::vector<QUrl> expected;
+    if (row.handedOn)
+        expected.push_back(QUrl(QStringLiteral("xyscfoo://contact?id=7")));
+    EXPECT_EQ(ViewerHarness::openedInSystemBrowser(), expected);
+    EXPECT_TRUE(engineHandedOn.handed.isEmpty()) << engineHandedOn.handed.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(form->WbBetPage->LocationURL(), tradeAddress("/hostile/links.html"));
+}
+
+const OtherApplicationCase otherApplicationCases[] = {
+    {"ClickAnsweredYes", true, QMessageBox::Yes, true},
+    {"ClickAnsweredNo", true, QMessageBox::No, false},
+    {"RedirectAfterAClick", false, QMessageBox::Yes, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(otherApplicationCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+#include "HostileMovieEndToEndTest.moc"

@@ -1,0 +1,82 @@
+#include "tests/support/QStringPrinter.h"
+
+#include "browser/FlashEmulatorFiles.h"
+#include "browser/FlashEmulatorScheme.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using browser::FlashEmulatorFiles;
+using browser::FlashEmulatorScheme;
+
+QString playerAddress(const QString &embeddingOrigin, const QString &path)
+{
+    return QStringLiteral("xysc-flash://") + FlashEmulatorScheme::playerHostFor(embeddingOrigin) + path;
+}
+
+TEST(FlashEmulatorSchemeTest, EachEmbeddingOriginHasAPlayerHostOfItsOwn)
+{
+    const QString site = QStringLiteral("http://live.pacecam.example");
+    const QString digits = FlashEmulatorScheme::playerHostFor(site).remove(QLatin1Char('.'));
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromHex(digits.toLatin1())), site) << "read back as it was";
+    EXPECT_NE(FlashEmulatorScheme::playerHostFor(site), FlashEmulatorScheme::playerHostFor(site + QStringLiteral(":8080")));
+    EXPECT_NE(FlashEmulatorScheme::playerHostFor(site), FlashEmulatorScheme::playerHostFor(QStringLiteral("https://live.pacecam.example")));
+
+    // A long origin is split into labels a host may hold, and the engine keeps the address as it is.
+    const QString longOrigin = QStringLiteral("http://") + QString(120, QLatin1Char('a')) + QStringLiteral(".example");
+    const QString longHost = FlashEmulatorScheme::playerHostFor(longOrigin);
+    for (const QString &label : longHost.split(QLatin1Char('.')))
+        EXPECT_LE(label.size(), FlashEmulatorScheme::PlayerHostLabelLength);
+    EXPECT_TRUE(FlashEmulatorScheme::isPlayerHost(longHost));
+    EXPECT_EQ(QUrl(QStringLiteral("xysc-flash://") + longHost + QStringLiteral("/player.html")).host(), longHost);
+}
+
+struct AddressCase
+{
+    const char *name;
+    QString address;
+    QString resource; // empty: not served
+};
+
+class FlashEmulatorFilesTest : public ::testing::TestWithParam<AddressCase>
+{
+};
+
+TEST_P(FlashEmulatorFilesTest, ServesOnlyTheEmulatorsOwnFiles)
+{
+    EXPECT_EQ(FlashEmulatorFiles::resourceFor(QUrl(GetParam().address)), GetParam().resource);
+}
+
+const QString Site = QStringLiteral("http://trade.tessaro.example");
+
+const AddressCase addresses[] = {
+    {"PlayerPage", playerAddress(Site, QStringLiteral("/player.html")), QStringLiteral(":/flash-emulator/player.html")},
+    {"EmulatorModule", playerAddress(Site, QStringLiteral("/ruffle/ruffle.js")), QStringLiteral(":/flash-emulator/ruffle/ruffle.js")},
+    {"OldSharedHost", QStringLiteral("xysc-flash://player/player.html"), QString()},
+    {"HostNotHexadecimal", QStringLiteral("xysc-flash://evil.example/player.html"), QString()},
+    {"HostOfAnOddNumberOfDigits", QStringLiteral("xysc-flash://abc/player.html"), QString()},
+    {"DotSegments", playerAddress(Site, QStringLiteral("/ruffle/../player.html")), QString()},
+    {"EncodedDotSegments", playerAddress(Site, QStringLiteral("/ruffle/%2E%2E/player.html")), QString()},
+    {"EncodedBackslashes", playerAddress(Site, QStringLiteral("/ruffle%5C..%5C..%5Cplayer.html")), QString()},
+    {"DoubledSlash", playerAddress(Site, QStringLiteral("//player.html")), QString()},
+    {"UnknownType", playerAddress(Site, QStringLiteral("/ruffle/package.json")), QString()},
+    {"NoPath", playerAddress(Site, QString()), QString()},
+};
+
+INSTANTIATE_TEST_SUITE_P(Addresses, FlashEmulatorFilesTest, ::testing::ValuesIn(addresses),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptAreThere)
+{
+    FlashEmulatorFiles files; // makes the emulator's resources known
+    for (const char *path : {"/player.html", "/player.js", "/ruffle/ruffle.js"}) {
+        const QString resource = FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QLatin1String(path))));
+        EXPECT_TRUE(QFile::exists(resource)) << path;
+    }
+}
+
+} // namespace
