@@ -179,21 +179,51 @@ TEST_F(HostileMovieEndToEnd, MovieClickedToThePaymentPageMeetsThePaymentQuestion
     EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }));
 }
 
-// "internal" and "none" keep a movie from opening anything, click or not.
-TEST_F(HostileMovieEndToEnd, MovieWithoutNetworkingOpensNothingOnAClick)
+struct EmbedGrantCase
 {
-    const QString address = tradeAddress("/xysc/history.aspx?movie=internal");
-    const QString movie = tradeAddress("/hostile/internal.swf");
-    serveMovie(movie, HostileMovies::opensOnClick(text(address), "_blank"));
-    servePage(tradeAddress("/hostile/internal.html"), pageEmbedding(movie, QStringLiteral("allownetworking=\"internal\"")));
+    const char *name;
+    const char *attributes;
+    const char *target;
+    bool opens;
+};
+
+class EmbedGrantTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<EmbedGrantCase>
+{
+};
+
+// What the embed grants the movie, as Flash read it: "allownetworking" other than "all" opens nothing;
+// without script access a movie may not replace the page it is in.
+TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
+{
+    const EmbedGrantCase &row = GetParam();
+    const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
+    const QString movie = tradeAddress("/hostile/granted.swf");
+    const QString page = tradeAddress("/hostile/granted.html");
+    serveMovie(movie, HostileMovies::opensOnClick(text(address), row.target));
+    servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
     showBettingTab();
-    form->WbBetPage->Navigate(tradeAddress("/hostile/internal.html"));
+    form->WbBetPage->Navigate(page);
     ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, 30000));
     clickPage(form->WbBetPage, QPoint(300, 200));
+    if (row.opens) {
+        EXPECT_TRUE(waitForPage(form->WbBetPage, address));
+        return;
+    }
     runEventsFor(1500);
     EXPECT_EQ(requestsFor(address), 0);
-    EXPECT_EQ(form->WbBetPage->LocationURL(), tradeAddress("/hostile/internal.html"));
+    EXPECT_EQ(form->WbBetPage->LocationURL(), page);
 }
+
+const EmbedGrantCase embedGrants[] = {
+    {"NetworkingInternal", "allowscriptaccess=\"always\" allownetworking=\"internal\"", "_blank", false},
+    {"NetworkingNone", "allowscriptaccess=\"always\" allownetworking=\"none\"", "_blank", false},
+    {"ScriptAccessNever", "allowscriptaccess=\"never\"", "_top", false},
+    {"ScriptAccessSameDomainFromTheSameSite", "allowscriptaccess=\"samedomain\"", "_top", true},
+    {"NoScriptAccessNewWindow", "", "_blank", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, EmbedGrantTest, ::testing::ValuesIn(embedGrants),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // The emulator's frame is the movie's: its loading is none of the page's navigations.
 TEST_F(HostileMovieEndToEnd, BettingPageWithAMovieShowsNoLoadingBoxOnceLoaded)
