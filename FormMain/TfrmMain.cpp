@@ -8,6 +8,7 @@
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <tuple>
@@ -125,7 +126,14 @@ void TfrmMain::bindEventAtOnce(Sender *sender, void (Sender::*signal)(Args...), 
 void TfrmMain::bindEvents()
 {
     bindEvent(this, &platform::TopLevelWindow::showing, &TfrmMain::FormShow);
-    bindEvent(PgeMain, &platform::PageControl::changedByUser, &TfrmMain::PgeMainChange);
+    // A change that waits its turn is made with the tab the user chose, whatever is active by then.
+    connect(PgeMain, &platform::PageControl::changedByUser, this, [this] {
+        QPointer<QWidget> chosen = PgeMain->activePage();
+        platform::HandlerQueue::runInTurn(this, platform::HandlerQueue::plain([this, chosen] {
+            if (chosen)
+                changeToPage(chosen);
+        }));
+    });
     WbVideo->OnBeforeNavigate2 = answerAtOnce(&TfrmMain::WbVideoBeforeNavigate2);
     WbVideo->OnNewWindow2 = answerAtOnce(&TfrmMain::WbVideoNewWindow2);
     bindEvent(WbVideo, &TWebBrowser::documentComplete, &TfrmMain::WbVideoDocumentComplete);
@@ -143,8 +151,9 @@ void TfrmMain::bindEvents()
     for (TWebBrowser *browser : {WbVideo, WbBetPage, wbBobao})
         bindEventAtOnce(browser, &TWebBrowser::otherApplicationLinkClicked, &TfrmMain::offerLinkToOtherApplication);
     bindEventAtOnce(ApplicationEvents1, &platform::ApplicationEvents::message, &TfrmMain::ApplicationEvents1Message);
-    bindEvent(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
-    // The poll only reads the betting browser's state; it goes on while a handler waits on a page.
+    // The bar's tick only sends the bar to its address, and the poll only reads the betting browser's
+    // state; no handler that waits on a page reads either, so both go on while one waits.
+    bindEventAtOnce(tmrBobao, &QTimer::timeout, &TfrmMain::tmrBobaoTimer);
     bindEventAtOnce(tmrBetPage, &QTimer::timeout, &TfrmMain::tmrBetPageTimer);
 }
 
@@ -159,7 +168,12 @@ void TfrmMain::FormShow(QObject *)
 
 void TfrmMain::PgeMainChange(QObject *)
 {
-    if (platform::PageControl::pageTag(PgeMain->activePage()) != 0) {
+    changeToPage(PgeMain->activePage());
+}
+
+void TfrmMain::changeToPage(QWidget *page)
+{
+    if (platform::PageControl::pageTag(page) != 0) {
         if (WbBetPage->LocationURL().isEmpty())
             WbBetPage->Navigate(site::BetHomeUrl());
     } else if (!VideoAuthorized) {

@@ -63,6 +63,8 @@ public:
 private:
     void createComponents();
     void bindEvents();
+    // The tab change, made to the page given.
+    void changeToPage(QWidget *page);
 
     QCoro::Task<> handleLoginCheckAnswer();
     QCoro::Task<> rewriteVideoPage();

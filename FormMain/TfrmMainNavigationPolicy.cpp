@@ -25,6 +25,19 @@ bool isInside(const TWebBrowser *browser, const QObject *receiver)
     return browser->isAncestorOf(static_cast<const QWidget *>(receiver));
 }
 
+// Clears a "question pending" flag when the question is over, however it ends.
+class ClearOnExit
+{
+public:
+    explicit ClearOnExit(bool &flag) : m_flag(flag) {}
+    ~ClearOnExit() { m_flag = false; }
+    ClearOnExit(const ClearOnExit &) = delete;
+    ClearOnExit &operator=(const ClearOnExit &) = delete;
+
+private:
+    bool &m_flag;
+};
+
 // The schemes a page may reach inside the program; a link of any other belongs to another application.
 bool isOtherApplicationAddress(const QUrl &url)
 {
@@ -66,9 +79,9 @@ void TfrmMain::wbTmpBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL
     if (!isWebAddress(address))
         return;
     TWebBrowser *target = NewWindowFromBet != 0 ? WbBetPage : WbVideo;
-    // The engine has its answer. The address goes on in turn: a handler still at work on a page ends
-    // in the document it began with.
-    platform::HandlerQueue::runInTurn(this, platform::HandlerQueue::plain([target, address] { target->Navigate(address); }));
+    // The address goes on from an event of its own, once the engine has its answer, and in turn: a
+    // handler still at work on a page ends in the document it began with.
+    platform::HandlerQueue::post(this, platform::HandlerQueue::plain([target, address] { target->Navigate(address); }));
 }
 
 void TfrmMain::WbVideoBeforeNavigate2(TWebBrowser *, QObject *, const QString &URL, int, const QString &,
@@ -104,9 +117,10 @@ void TfrmMain::askToPayInSystemBrowser()
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.defaultButton = QMessageBox::Yes;
     question.systemModal = true;
-    // The question waits for the user; timers and other browsers go on meanwhile.
+    // The question waits for the user; timers and other browsers go on meanwhile. Once it is over,
+    // answered or failed, the next payment address may ask again.
+    const ClearOnExit asked(paymentQuestionPending);
     const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
-    paymentQuestionPending = false;
     if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(QUrl(site::PaymentPageUrl()));
 }
@@ -134,8 +148,8 @@ void TfrmMain::askToOpenInOtherApplication(const QUrl &address)
     question.icon = QMessageBox::Question;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.defaultButton = QMessageBox::No;
+    const ClearOnExit asked(otherApplicationQuestionPending);
     const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
-    otherApplicationQuestionPending = false;
     if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(address);
 }

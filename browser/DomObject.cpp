@@ -19,16 +19,36 @@ DomObject DomObject::member(const QString &name) const
     return DomObject(m_engine.data(), longer);
 }
 
+namespace {
+// The page's answer goes on to the handler that waits for it from an event of its own. A window
+// destroyed in between takes its browsers with it, and the handler must not go on in a window that
+// is gone: it ends there, with an error that no box shows (its window is gone).
+QCoro::Task<QString> answerWhileTheBrowserLives(QPointer<BrowserEngine> engine, QCoro::Task<QString> access)
+{
+    QString answer = co_await access;
+    if (!engine)
+        throw DomError(QStringLiteral("The browser is no longer there."));
+    co_return answer;
+}
+
+QCoro::Task<> doneWhileTheBrowserLives(QPointer<BrowserEngine> engine, QCoro::Task<> access)
+{
+    co_await access;
+    if (!engine)
+        throw DomError(QStringLiteral("The browser is no longer there."));
+}
+} // namespace
+
 // Not coroutines themselves: the engine's coroutine gets copies of the path and names, so the access
 // does not depend on this object, which is often a temporary of the awaiting expression.
 QCoro::Task<QString> DomObject::get(const QString &memberName) const
 {
-    return liveEngine()->readMember(m_path, memberName);
+    return answerWhileTheBrowserLives(m_engine, liveEngine()->readMember(m_path, memberName));
 }
 
 QCoro::Task<> DomObject::set(const QString &memberName, const QString &value) const
 {
-    return liveEngine()->writeMember(m_path, memberName, value);
+    return doneWhileTheBrowserLives(m_engine, liveEngine()->writeMember(m_path, memberName, value));
 }
 
 BrowserEngine *DomObject::liveEngine() const

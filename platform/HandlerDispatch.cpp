@@ -11,8 +11,9 @@ namespace platform {
 void reportHandlerError(const QString &message)
 {
     // The box runs a loop of its own, which must not start inside the event that failed (an engine
-    // callback, perhaps); it opens from an event of its own, before any handler that waits its turn.
-    HandlerQueue::postFirst(nullptr, HandlerQueue::plain([message] {
+    // callback, perhaps); it opens from an event of its own, before any handler that waits its turn
+    // and after the boxes of earlier errors.
+    HandlerQueue::postAhead(nullptr, HandlerQueue::plain([message] {
         MessageBoxRequest request;
         request.owner = QApplication::activeWindow();
         request.text = message;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -18,6 +19,7 @@ struct Turn
     bool hasContext = false;
     QPointer<QObject> context;
     HandlerQueue::Handler handler;
+    bool ahead = false;
 
     bool contextGone() const { return hasContext && !context; }
 };
@@ -79,8 +81,12 @@ void drain()
     while (queue.suspended == 0 && !queue.waiting.empty()) {
         Turn turn = std::move(queue.waiting.front());
         queue.waiting.pop_front();
-        if (!turn.contextGone())
-            start(std::move(turn));
+        if (turn.contextGone())
+            continue;
+        // A handler that opens a box runs the box's loop until it closes; the next turn is posted
+        // first, so that it runs inside that loop.
+        scheduleDrain();
+        start(std::move(turn));
     }
 }
 
@@ -110,9 +116,13 @@ void HandlerQueue::post(QObject *context, Handler handler)
     scheduleDrain();
 }
 
-void HandlerQueue::postFirst(QObject *context, Handler handler)
+void HandlerQueue::postAhead(QObject *context, Handler handler)
 {
-    state().waiting.push_front(makeTurn(context, std::move(handler)));
+    std::deque<Turn> &waiting = state().waiting;
+    Turn turn = makeTurn(context, std::move(handler));
+    turn.ahead = true;
+    const auto behindTheOthersAhead = std::find_if(waiting.begin(), waiting.end(), [](const Turn &t) { return !t.ahead; });
+    waiting.insert(behindTheOthersAhead, std::move(turn));
     scheduleDrain();
 }
 

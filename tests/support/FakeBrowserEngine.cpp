@@ -104,12 +104,22 @@ QCoro::Task<> FakeBrowserEngine::answerLater(QPointer<FakeBrowserEngine> self)
         throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
 }
 
+// Nothing of the engine is touched after the hook: the window, and this engine with it, may be gone.
+QCoro::Task<> FakeBrowserEngine::goOnLater(std::function<void()> onAnswered)
+{
+    if (onAnswered)
+        onAnswered();
+    co_await QCoro::sleepFor(0ms);
+}
+
 QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString member)
 {
     OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
     co_await answerLater(this);
     checkReachable(path, member);
-    co_return document.value(memberKey(path, member));
+    const QString value = document.value(memberKey(path, member));
+    co_await goOnLater(onAnswered);
+    co_return value;
 }
 
 QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, QString value)
@@ -119,6 +129,7 @@ QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, Q
     co_await answerLater(this);
     checkReachable(path, member);
     document.insert(memberKey(path, member), value);
+    co_await goOnLater(onAnswered);
 }
 
 bool FakeBrowserEngine::raiseBeforeNavigate2(const QString &url, QObject *pDisp)

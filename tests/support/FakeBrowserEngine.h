@@ -47,6 +47,9 @@ public:
     std::function<void(const QString &url)> onNavigate;
     // While set, reads and writes wait for their answer, as they do from a page that is busy.
     bool holdAnswers = false;
+    // Called when a read or write has its answer, before the handler that waits for it goes on from
+    // an event of its own, as it does after a real page's answer; the test may destroy the window here.
+    std::function<void()> onAnswered;
 
     // Events, raised as the engine would; they return what the handlers left in the in/out arguments.
     bool raiseBeforeNavigate2(const QString &url, QObject *pDisp = nullptr);
@@ -58,6 +61,7 @@ public:
 
 private:
     static QCoro::Task<> answerLater(QPointer<FakeBrowserEngine> self);
+    static QCoro::Task<> goOnLater(std::function<void()> onAnswered);
     QString memberKey(const QStringList &path, const QString &member) const;
     void checkReachable(const QStringList &path, const QString &member) const;
 

@@ -1,12 +1,18 @@
 #include "tests/support/OperationLog.h"
 #include "tests/unit/FormFixture.h"
 
+#include "platform/HandlerDispatch.h"
 #include "platform/HandlerQueue.h"
 #include "tests/support/Waiting.h"
 #include "site/SiteEndpoints.h"
 
 #include <QApplication>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -136,6 +142,134 @@ TEST_F(HandlerTurnTest, WindowClosedWhileARewriteWaitsEndsItQuietly)
     settle();
     EXPECT_TRUE(messageBoxes.empty());
     EXPECT_EQ(writes().size(), 1);
+}
+
+// A box stand-in that does what a real box does: runs its own event loop until it is answered, here
+// until the condition holds or a second has passed. Records what the condition saw inside the box.
+class BoxLoop
+{
+public:
+    explicit BoxLoop(std::function<bool()> answeredWhen) : m_answeredWhen(std::move(answeredWhen)) {}
+    QMessageBox::StandardButton operator()(const platform::MessageBoxRequest &request)
+    {
+        shown.append(request.text);
+        waitUntil(m_answeredWhen, 1000);
+        return QMessageBox::No;
+    }
+    QStringList shown;
+
+private:
+    std::function<bool()> m_answeredWhen;
+};
+
+TEST_F(HandlerTurnTest, HandlersWaitingWhenABoxOpensRunInsideItsLoopInTheirOrder)
+{
+    engine(form->WbVideo)->holdAnswers = true;
+    startTheRewrite();
+    engine(form->WbVideo)->unreachable = {QStringLiteral("document.body")};
+    form->btn3->click();
+    form->btnRedirecBet->click();
+    bool ranInsideTheBox = false;
+    auto box = std::make_shared<BoxLoop>([&] {
+        ranInsideTheBox = !navigationsOf(form->WbVideo).isEmpty() && !navigationsOf(form->WbBetPage).isEmpty();
+        return ranInsideTheBox;
+    });
+    seams().messageBox = [box](const platform::MessageBoxRequest &request) { return (*box)(request); };
+
+    engine(form->WbVideo)->holdAnswers = false; // the rewrite's next step fails, and its box opens
+    settle();
+    ASSERT_EQ(box->shown.size(), 1);
+    EXPECT_TRUE(ranInsideTheBox) << "the clicks waited for the box to close";
+    EXPECT_LT(firstIndexOf(QStringLiteral("WbVideo.Navigate ")), firstIndexOf(QStringLiteral("WbBetPage.Navigate ")));
+}
+
+TEST_F(HandlerTurnTest, PaymentQuestionLetsWaitingHandlersRunAndIsAskedAgainAfterItFailed)
+{
+    engine(form->WbVideo)->holdAnswers = true;
+    startTheRewrite();
+    engine(form->WbBetPage)->raiseBeforeNavigate2(site::PaymentPageUrl());
+    form->btnRedirecBet->click();
+    bool clickRanInsideTheQuestion = false;
+    int questions = 0;
+    seams().messageBox = [&](const platform::MessageBoxRequest &request) -> QMessageBox::StandardButton {
+        if (request.icon != QMessageBox::Question)
+            return QMessageBox::Ok;
+        if (++questions == 1) {
+            waitUntil([&] { return clickRanInsideTheQuestion = !navigationsOf(form->WbBetPage).isEmpty(); }, 1000);
+            throw std::runtime_error("the box could not be shown");
+        }
+        return QMessageBox::No;
+    };
+    engine(form->WbVideo)->holdAnswers = false;
+    settle();
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(clickRanInsideTheQuestion);
+
+    engine(form->WbBetPage)->raiseBeforeNavigate2(site::PaymentPageUrl());
+    settle();
+    EXPECT_EQ(questions, 2) << "a question whose box failed still ends, and the next one is asked";
+}
+
+TEST_F(HandlerTurnTest, BarTickGoesOnWhileAHandlerWaitsOnAPage)
+{
+    engine(form->WbVideo)->holdAnswers = true;
+    startTheRewrite();
+    form->tmrBobao->setInterval(1);
+    form->tmrBobao->start();
+    EXPECT_TRUE(waitUntil([&] { return !navigationsOf(form->wbBobao).isEmpty(); }, 2000));
+    form->tmrBobao->stop();
+    EXPECT_FALSE(platform::HandlerQueue::isIdle()) << "the rewrite should still be waiting";
+    engine(form->WbVideo)->holdAnswers = false;
+}
+
+TEST_F(HandlerTurnTest, EachTabChangeRunsWithTheTabItWasMadeTo)
+{
+    engine(form->WbVideo)->holdAnswers = true;
+    startTheRewrite();
+    QTabBar *bar = form->PgeMain->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    engine(form->WbVideo)->holdAnswers = false;
+    settle();
+    EXPECT_EQ(navigationsOf(form->WbBetPage), QStringList{site::BetHomeUrl()}) << "the betting tab's first visit";
+    EXPECT_EQ(navigationsOf(form->WbVideo).size(), 1) << "the live tab, chosen before any check passed, checks again";
+}
+
+TEST_F(HandlerTurnTest, ErrorBoxesOpenInTheOrderTheirErrorsHappened)
+{
+    platform::reportHandlerError(QStringLiteral("first"));
+    platform::reportHandlerError(QStringLiteral("second"));
+    form->btn1->click();
+    settle();
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(messageBoxes[0].text, QStringLiteral("first"));
+    EXPECT_EQ(messageBoxes[1].text, QStringLiteral("second"));
+}
+
+// The page has answered; the window goes before the handler's turn to go on. Under AddressSanitizer a
+// handler that went on would be caught using the window that is gone.
+TEST_F(HandlerTurnTest, WindowDestroyedBetweenThePagesAnswerAndTheHandlersTurnTakesTheHandlerWithIt)
+{
+    bool destroyed = false;
+    engine(form->WbVideo)->onAnswered = [&] {
+        destroyed = true;
+        frmMain = nullptr;
+        form.reset();
+    };
+    engine(form->WbVideo)->raiseDocumentComplete(site::VideoPageUrl());
+    settle();
+    EXPECT_TRUE(destroyed);
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(writes().size(), 1) << "the rewrite went on after its window was gone";
+}
+
+TEST_F(HandlerTurnTest, RoutedPopUpGoesOnFromAnEventOfItsOwnEvenWhenNothingWaits)
+{
+    ASSERT_TRUE(platform::HandlerQueue::isIdle());
+    engine(form->wbTmp)->raiseBeforeNavigate2(site::BetHomeUrl());
+    EXPECT_TRUE(navigationsOf(form->WbVideo).isEmpty()) << "navigated inside the hidden browser's navigation check";
+    settle();
+    EXPECT_EQ(navigationsOf(form->WbVideo), QStringList{site::BetHomeUrl()});
 }
 
 } // namespace

@@ -40,12 +40,15 @@ protected:
 TEST_F(NavigationPolicyTest, NewWindowIsAnsweredWithTheHiddenBrowserAndGoesAhead)
 {
     for (TWebBrowser *from : {form->WbVideo, form->WbBetPage, form->wbBobao}) {
-        bool cancel = true;
-        OperationLog::clear();
-        EXPECT_EQ(requestNewWindow(from, &cancel), form->wbTmp->Application());
-        // Cancel is left as it came in: the handlers do not touch it.
-        EXPECT_TRUE(cancel);
-        EXPECT_TRUE(visibleNavigations().isEmpty());
+        // Cancel is left as it came in, either way: the handlers do not touch it.
+        for (const bool cancelIn : {false, true}) {
+            SCOPED_TRACE(from->objectName().toStdString() + (cancelIn ? ", cancel in" : ", no cancel in"));
+            bool cancel = cancelIn;
+            OperationLog::clear();
+            EXPECT_EQ(requestNewWindow(from, &cancel), form->wbTmp->Application());
+            EXPECT_EQ(cancel, cancelIn);
+            EXPECT_TRUE(visibleNavigations().isEmpty());
+        }
     }
 }
 
@@ -83,6 +86,8 @@ TEST_F(NavigationPolicyTest, EachPopUpEndsInTheBrowserThatAskedOrNowhere)
         const TWebBrowser *shownBefore = qobject_cast<TWebBrowser *>(form->PgeMain->activePage()->findChild<TWebBrowser *>());
 
         EXPECT_TRUE(navigateInHiddenBrowser(c.url)) << "the hidden browser must never load the page itself";
+        EXPECT_TRUE(visibleNavigations().isEmpty()) << "the address goes on from an event of its own";
+        settle();
 
         const QStringList expected = c.expectedBrowser
             ? QStringList{(form.get()->*c.expectedBrowser)->objectName() + QStringLiteral(".Navigate ") + c.url}
@@ -98,6 +103,7 @@ TEST_F(NavigationPolicyTest, RepeatedRequestsAllFollowTheLatestSource)
         requestNewWindow(form->WbBetPage);
         navigateInHiddenBrowser(tradeAddress("/xysc/history.aspx?n=") + QString::number(i));
     }
+    settle();
     EXPECT_EQ(navigationsOf(form->WbBetPage).size(), 5);
     EXPECT_TRUE(navigationsOf(form->WbVideo).isEmpty());
     EXPECT_EQ(NewWindowFromBet, 1);
