@@ -153,7 +153,7 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
     EXPECT_TRUE(waitForPage(form->WbVideo, address)) << form->WbVideo->LocationURL().toStdString();
     EXPECT_TRUE(announced->contains(address)) << "the live browser's BeforeNavigate2 sees the address";
     EXPECT_EQ(requestsFor(address), 1);
-    EXPECT_FALSE(form->pnlLoginNotice->isHidden()) << "another page completed in the live browser";
+    EXPECT_TRUE(waitUntil([&] { return !form->pnlLoginNotice->isHidden(); })) << "another page completed in the live browser";
 }
 
 const MovieOpenCase movieOpenCases[] = {
