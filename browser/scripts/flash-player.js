@@ -216,11 +216,23 @@
 
     var player = null;
 
+    // What became of the movie, in plain text on the console, each word once: "played" when the
+    // emulator has the movie's size, "refused" when the movie is not shown at all. Nothing in the
+    // program trusts it or acts on it; it is for the tests and for whoever reads the log.
+    var reported = {};
+    function report(verdict) {
+        if (reported[verdict])
+            return;
+        reported[verdict] = true;
+        console.log('xysc-flash-player: ' + verdict);
+    }
+
     function giveUp() {
         if (player) {
             player.remove();
             player = null;
         }
+        report('refused');
     }
 
     // The emulator reports a movie it cannot play, or its own failure, with a screen in its shadow root.
@@ -243,12 +255,15 @@
         try {
             player = window.RufflePlayer.newest().createPlayer();
         } catch (e) {
-            return; // the emulator itself did not load
+            report('refused'); // the emulator itself did not load
+            return;
         }
         player.style.cssText = 'display:block;width:100%;height:100%;visibility:hidden';
         player.addEventListener('loadedmetadata', function () {
-            if (player)
-                player.style.visibility = 'visible';
+            if (!player)
+                return;
+            player.style.visibility = 'visible';
+            report('played');
         });
         document.body.appendChild(player);
         watchForFailure(player);
@@ -266,8 +281,10 @@
             return;
         started = true;
         readableMovie(movie.bytes).then(function (readable) {
-            if (!readable)
+            if (!readable) {
+                report('refused');
                 return;
+            }
             movie.bytes = readable;
             if (document.body)
                 play(movie);

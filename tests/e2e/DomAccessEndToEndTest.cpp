@@ -2,12 +2,16 @@
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "platform/HandlerQueue.h"
 #include "site/SiteEndpoints.h"
 
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 
 #include <csignal>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -30,17 +34,18 @@ protected:
         QTest::mouseClick(form->btn1, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return playerShown() && movieFetches() == 1; }));
     }
-    // Keeps the page's renderer busy, so that a script sent to it now is not answered for a while.
+    // Keeps the page's renderer busy, so that a script sent to it after this one is not answered for a
+    // while. Sent the way the window's own scripts are, and not waited for: the page runs the scripts
+    // it is sent in the order they come.
     void keepThePageBusy(int milliseconds)
     {
-        runScript(form->WbVideo, QStringLiteral("setTimeout(function () { var end = Date.now() + %1; "
-                                                "while (Date.now() < end); }, 0); true;")
-                                     .arg(milliseconds));
-        // Time for the page to begin its loop, so that the rewrite's first step already waits.
-        runEventsFor(250);
+        pageOf(form->WbVideo)->runJavaScript(QStringLiteral("var end = Date.now() + %1; while (Date.now() < end);").arg(milliseconds),
+                                             QWebEngineScript::ApplicationWorld);
     }
     // A completion of the video page, as the engine reports it: the rewrite takes its turn.
     void completeTheVideoPage() { emit form->WbVideo->documentComplete(form->WbVideo, nullptr, site::VideoPageUrl()); }
+    // The rewrite has begun and waits on the page for its first step.
+    static bool rewriteWaitsOnThePage() { return !platform::HandlerQueue::isIdle(); }
     std::vector<QString> errorBoxes() const
     {
         std::vector<QString> texts;
@@ -92,10 +97,9 @@ TEST_P(DomFailureTest, StepThatCannotBeCarriedOutEndsTheRewriteWithItsErrorBox)
     showThePlayer();
     c.beforeCompletion(*this);
     completeTheVideoPage();
-    if (c.duringTheWait) {
-        runEventsFor(300);
+    ASSERT_TRUE(rewriteWaitsOnThePage());
+    if (c.duringTheWait)
         c.duringTheWait(*this);
-    }
     ASSERT_TRUE(waitUntil([&] { return !errorBoxes().empty(); }, 20000)) << "no error box";
     EXPECT_EQ(errorBoxes().front(), c.message);
     // The steps after the failing one did not run: the strip stays hidden, the overlay as it was.
@@ -109,16 +113,23 @@ INSTANTIATE_TEST_SUITE_P(Failures, DomFailureTest, ::testing::ValuesIn(domFailur
 TEST_F(DomAccessEndToEnd, RefreshClickedDuringTheRewriteWaitsForItThenRunsTheWholeChain)
 {
     showThePlayer();
+    // Whether the rewrite had ended (the strip shown again) when the click's check was sent.
+    auto rewriteEndedFirst = std::make_shared<std::optional<bool>>();
+    QObject::connect(form->WbVideo, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                     [this, rewriteEndedFirst](TWebBrowser *, QObject *, const QString &url, bool) {
+                         if (url.startsWith(site::LoginCheckUrl()) && !rewriteEndedFirst->has_value())
+                             *rewriteEndedFirst = !form->pnlBreakReload->isHidden();
+                     });
     keepThePageBusy(1500);
     const int checksBefore = requestsStartingWith(site::LoginCheckUrl());
     completeTheVideoPage();
-    runEventsFor(300);
+    ASSERT_TRUE(rewriteWaitsOnThePage());
     // The click the user made while the rewrite waits on the page.
     QTest::mouseClick(form->btn3, Qt::LeftButton);
-    runEventsFor(300);
-    EXPECT_EQ(requestsStartingWith(site::LoginCheckUrl()), checksBefore) << "the click ran before the rewrite ended";
 
     ASSERT_TRUE(waitUntil([&] { return movieFetches() == 2 && playerShown(); }, 20000));
+    ASSERT_TRUE(rewriteEndedFirst->has_value()) << "the click sent no check";
+    EXPECT_TRUE(rewriteEndedFirst->value()) << "the click ran before the rewrite ended";
     runEventsFor(500);
     EXPECT_TRUE(playerShown());
     EXPECT_EQ(requestsStartingWith(site::LoginCheckUrl()), checksBefore + 1);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QTest>
 
 #include <cstdlib>
@@ -16,6 +17,46 @@ namespace {
 
 using standin::SwfColour;
 using standin::SwfRaceMovie;
+
+// What the player page says it made of its movie ("played", "refused"), in the order it said it. The
+// page writes it to its console, which the browser hands to Qt's logging as the category "js", at the
+// level that is off unless asked for.
+class PlayerVerdicts
+{
+public:
+    PlayerVerdicts()
+    {
+        seen().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("js.info=true"));
+        previous() = qInstallMessageHandler(&PlayerVerdicts::handle);
+    }
+    ~PlayerVerdicts()
+    {
+        qInstallMessageHandler(previous());
+        QLoggingCategory::setFilterRules(QString());
+    }
+    const QStringList &all() const { return seen(); }
+
+private:
+    static QStringList &seen()
+    {
+        static QStringList verdicts;
+        return verdicts;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        static const QString prefix = QStringLiteral("xysc-flash-player: ");
+        if (qstrcmp(context.category, "js") == 0 && message.startsWith(prefix))
+            seen().append(message.mid(prefix.size()));
+        if (previous())
+            previous()(type, context, message);
+    }
+};
 
 // The live player when the movie address serves a real Flash movie: the stand-in site's race as a
 // SWF, played by the bundled emulator on the real engine.
@@ -32,6 +73,16 @@ protected:
         ViewerHarness::site().setSwfMovie(false);
         EndToEndTest::TearDown();
     }
+
+    // Waits for the player page's first word on its movie; empty if it says nothing in the time a good
+    // movie is given to show.
+    QString playerVerdict() const
+    {
+        waitUntil([&] { return !verdicts.all().isEmpty(); }, 30000);
+        return verdicts.all().value(0);
+    }
+
+    PlayerVerdicts verdicts;
 
     int movieFetches() const { return ViewerHarness::site().log().countFor(site::PlayerMovieUrl().toStdString()); }
     bool playerShown() const
@@ -110,6 +161,7 @@ TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnR
 {
     signInAndShowThePlayer();
 
+    EXPECT_EQ(playerVerdict(), QStringLiteral("played"));
     const QImage first = playerShowingTheMovie();
     form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-swf-player-window.png")));
     EXPECT_TRUE(waitUntil([&] { return playerArea() != first; }, 3000)) << "the movie does not move";
@@ -157,21 +209,23 @@ TEST_P(BrokenMovieTest, ShowsAnEmptyBlackPlayerAndNoErrorBox)
     ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
     signInAndShowThePlayer();
 
-    // The emulator has had its chance to show the movie, or its own error screen, within the time a
-    // good movie takes to show.
-    int notBlack = 0;
-    for (int round = 0; round < 16; ++round) {
-        runEventsFor(500);
-        const QImage image = playerArea();
+    ASSERT_FALSE(playerVerdict().isEmpty()) << "the player page never judged the movie";
+    EXPECT_EQ(verdicts.all(), QStringList{QStringLiteral("refused")});
+    // The window shows what the page draws a little after the page has drawn it.
+    const auto notBlack = [](const QImage &image) {
+        int count = 0;
         for (int y = 0; y < image.height(); y += 7) {
             for (int x = 0; x < image.width(); x += 7) {
                 const QColor colour = image.pixelColor(x, y);
-                notBlack += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
+                count += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
             }
         }
-    }
+        return count;
+    };
+    int notBlackSeen = 0;
+    EXPECT_TRUE(waitUntil([&] { return (notBlackSeen = notBlack(playerArea())) == 0; }, 10000))
+        << "the player area is not all black: " << notBlackSeen << " points are not";
     form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-broken-swf-window.png")));
-    EXPECT_EQ(notBlack, 0) << "the player area is not all black";
     EXPECT_TRUE(ViewerHarness::messageBoxes().empty());
     EXPECT_TRUE(playerShown());
     int windows = 0;

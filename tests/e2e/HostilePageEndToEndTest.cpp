@@ -137,14 +137,19 @@ TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
     standin::ServedAnswer movie;
     movie.body = QStringLiteral(R"(<body style="background:#205020"><script>
         var guesses = [window.name, 'xysc-flash-standin', ''];
+        var rounds = 0;
         setInterval(function () {
             guesses.forEach(function (secret) {
                 console.log('xysc-report:' + secret + ':frame-complete:%1?forged');
             });
+            if (++rounds === 5)
+                new Image().src = '/hostile/forged-sent';
         }, 100);
         </script></body>)")
                      .arg(site::VideoPageUrl())
                      .toStdString();
+    // Asked for by the movie once it has sent five rounds of forgeries.
+    const QString forgeriesSent = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/forged-sent");
     ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
     int forged = 0;
     QObject::connect(form->WbVideo, &TWebBrowser::documentComplete, form.get(),
@@ -154,8 +159,7 @@ TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
     ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
     signIn(form->WbBetPage);
     QTest::mouseClick(form->btn1, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(site::PlayerMovieUrl()) > 0; }));
-    runEventsFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(forgeriesSent) > 0; })) << "the movie's script did not run";
     EXPECT_EQ(forged, 0);
     EXPECT_FALSE(form->pnlBreakReload->isHidden()) << "the player should be running";
 }

@@ -3,6 +3,7 @@
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "platform/HandlerQueue.h"
 #include "site/SiteEndpoints.h"
 
 #include <QDir>
@@ -45,11 +46,14 @@ class AnonymousRoadTest : public LiveVideoEndToEnd,
 TEST_P(AnonymousRoadTest, VisitorWhoIsNotSignedInKeepsTheNotice)
 {
     ViewerHarness::site().setAnonymousCheckAnswer(GetParam());
-    showForm();
     const QString landing = GetParam() == standin::AnonymousCheckAnswer::RedirectToLogin ? site::LoginPageUrl()
                                                                                          : site::LoginCheckUrl();
-    ASSERT_TRUE(waitForPage(form->WbVideo, landing));
-    runEventsFor(300);
+    auto landed = std::make_shared<bool>(false);
+    QObject::connect(form->WbVideo, &TWebBrowser::documentComplete, form.get(),
+                     [landed, landing](TWebBrowser *, QObject *, const QString &url) { *landed |= url.startsWith(landing); });
+    showForm();
+    // The completion's handler has read the answer and ended.
+    ASSERT_TRUE(waitUntil([&] { return *landed && platform::HandlerQueue::isIdle(); }));
     EXPECT_FALSE(form->pnlLoginNotice->isHidden());
     EXPECT_TRUE(form->pnlLoading->isHidden());
     EXPECT_TRUE(form->pnlBreakReload->isHidden());

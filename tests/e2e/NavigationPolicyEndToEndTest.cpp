@@ -40,15 +40,28 @@ protected:
         runScript(browser, QStringLiteral("document.getElementById('%1').click(); true;").arg(QLatin1String(id)));
     }
     // As the window system delivers it: to the window, which passes it on to the widget under the mouse.
-    void rightClickThroughTheWindow(TWebBrowser *browser)
+    void clickThroughTheWindow(TWebBrowser *browser, Qt::MouseButton button)
     {
         const QPoint inWindow = browser->mapTo(form.get(), QPoint(browser->width() / 2, browser->height() / 2));
-        QTest::mousePress(form->windowHandle(), Qt::RightButton, {}, inWindow);
-        QTest::mouseRelease(form->windowHandle(), Qt::RightButton, {}, inWindow, 50);
+        QTest::mousePress(form->windowHandle(), button, {}, inWindow);
+        QTest::mouseRelease(form->windowHandle(), button, {}, inWindow, 50);
     }
+    void rightClickThroughTheWindow(TWebBrowser *browser) { clickThroughTheWindow(browser, Qt::RightButton); }
     int contextMenusSeenBy(TWebBrowser *browser)
     {
         return runScript(browser, QStringLiteral("Number(document.documentElement.dataset.contextmenus || 0)")).toInt();
+    }
+    // From now on the page counts the presses of each mouse button it receives.
+    void countButtonPresses(TWebBrowser *browser)
+    {
+        runScript(browser, QStringLiteral("document.addEventListener('mousedown', function (event) {"
+                                          "  var d = document.documentElement.dataset, key = 'button' + event.button;"
+                                          "  d[key] = String(Number(d[key] || 0) + 1); }, true); true;"));
+    }
+    int pressesSeenBy(TWebBrowser *browser, Qt::MouseButton button)
+    {
+        const int index = button == Qt::LeftButton ? 0 : button == Qt::MiddleButton ? 1 : 2;
+        return runScript(browser, QStringLiteral("Number(document.documentElement.dataset.button%1 || 0)").arg(index)).toInt();
     }
 };
 
@@ -134,9 +147,18 @@ TEST_F(NavigationPolicyEndToEnd, RightClickNeverReachesTheLivePageButReachesTheB
 {
     loadBettingHomeBehindTheLiveTab();
     ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    countButtonPresses(form->WbVideo);
 
+    // The page takes its input in order: once the left click after the right one has arrived, the
+    // right one would have too.
+    clickThroughTheWindow(form->WbVideo, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pressesSeenBy(form->WbVideo, Qt::LeftButton) == 1; }))
+        << "a left click through the window does not reach the live page";
     rightClickThroughTheWindow(form->WbVideo);
-    runEventsFor(500);
+    clickThroughTheWindow(form->WbVideo, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return pressesSeenBy(form->WbVideo, Qt::LeftButton) == 2; }))
+        << "the left click after the right one did not reach the live page";
+    EXPECT_EQ(pressesSeenBy(form->WbVideo, Qt::RightButton), 0);
     EXPECT_EQ(contextMenusSeenBy(form->WbVideo), 0);
 
     clickTab(1);

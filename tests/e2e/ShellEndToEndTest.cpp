@@ -2,14 +2,102 @@
 #include "tests/support/AwaitTask.h"
 #include "tests/support/Waiting.h"
 
+#include "platform/HandlerQueue.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
 using ShellEndToEnd = EndToEndTest;
+
+// Minimises and restores a window from the X server's side, as a window manager does (ICCCM 4.1.4):
+// unmapped with WM_STATE Iconic, mapped again with WM_STATE Normal. The tests' X server runs no window
+// manager, so nothing else would. Qt's X11 plugin has loaded libxcb; its functions are looked up
+// there, the test program does not link it.
+class WindowManagerStandIn
+{
+public:
+    explicit WindowManagerStandIn(QWidget *window)
+        : m_library(dlopen("libxcb.so.1", RTLD_NOW | RTLD_NOLOAD))
+        , m_window(static_cast<xcb_window_t>(window->winId()))
+    {
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            m_connection = x11->connection();
+        if (!m_library || !m_connection)
+            return;
+        const char name[] = "WM_STATE";
+        const xcb_intern_atom_cookie_t cookie = xcb<decltype(xcb_intern_atom)>("xcb_intern_atom")(m_connection, 0, sizeof name - 1, name);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb<decltype(xcb_intern_atom_reply)>("xcb_intern_atom_reply")(m_connection, cookie, nullptr), &std::free);
+        m_wmState = reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    ~WindowManagerStandIn()
+    {
+        if (m_library)
+            dlclose(m_library);
+    }
+    bool usable() const { return m_library && m_connection && m_wmState != XCB_ATOM_NONE; }
+
+    void minimise()
+    {
+        xcb<decltype(xcb_unmap_window)>("xcb_unmap_window")(m_connection, m_window);
+        setState(IconicState);
+    }
+    void restore()
+    {
+        xcb<decltype(xcb_map_window)>("xcb_map_window")(m_connection, m_window);
+        setState(NormalState);
+    }
+
+private:
+    static constexpr uint32_t NormalState = 1;
+    static constexpr uint32_t IconicState = 3;
+
+    template<typename Function>
+    Function *xcb(const char *name) const
+    {
+        return reinterpret_cast<Function *>(dlsym(m_library, name));
+    }
+    void setState(uint32_t state)
+    {
+        const uint32_t value[] = {state, XCB_WINDOW_NONE};
+        xcb<decltype(xcb_change_property)>("xcb_change_property")(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_wmState,
+                                                                    m_wmState, 32, 2, value);
+        xcb<decltype(xcb_flush)>("xcb_flush")(m_connection);
+    }
+
+    void *m_library;
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window;
+    xcb_atom_t m_wmState = XCB_ATOM_NONE;
+};
+
+// Counts the show events a widget gets from the window system.
+class SpontaneousShows : public QObject
+{
+public:
+    explicit SpontaneousShows(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Show && event->spontaneous();
+        return false;
+    }
+};
 
 std::vector<std::string> urlsReceived()
 {
@@ -85,6 +173,32 @@ TEST_F(ShellEndToEnd, OnlyBrowsersThatHaveShownAPageRunARendererProcess)
     clickTab(1);
     ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
     EXPECT_GT(pageOf(form->WbBetPage)->renderProcessPid(), 0);
+}
+
+TEST_F(ShellEndToEnd, RestoringTheMinimisedWindowIsNoNewShowing)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    signIn(form->WbBetPage);
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return !form->pnlBreakReload->isHidden() && VideoAuthorized && platform::HandlerQueue::isIdle();
+    })) << "the player never showed";
+
+    WindowManagerStandIn windowManager(form.get());
+    ASSERT_TRUE(windowManager.usable());
+    SpontaneousShows shows(form.get());
+    windowManager.minimise();
+    ASSERT_TRUE(waitUntil([&] { return form->isMinimized(); })) << "the window was not minimised";
+    windowManager.restore();
+    // Once the window system's show has come and whatever it set off has run.
+    ASSERT_TRUE(waitUntil([&] {
+        return shows.count > 0 && !form->isMinimized() && platform::HandlerQueue::isIdle();
+    })) << "the window was not restored";
+
+    // A new showing begins by forgetting that the user was let in, then sends the login check afresh;
+    // only the first is done by the time the show event has been handled.
+    EXPECT_TRUE(VideoAuthorized) << "the restore was taken for a new showing";
 }
 
 TEST_F(ShellEndToEnd, UnreachableDocumentMemberIsAClearError)

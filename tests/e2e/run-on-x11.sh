@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs an end-to-end test program on the X11 platform plugin, as users run the viewer, under a virtual
 # X server (Xvfb) of its own that starts and stops with it. Qt keeps its default event dispatcher.
+# Interrupted or terminated, it stops the X server, the test program and the engine's processes.
 set -euo pipefail
 
 # Listing the tests starts no application and needs no display.
@@ -16,4 +17,47 @@ unset QT_NO_GLIB
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
-exec xvfb-run --auto-servernum --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@"
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/xysc-x11.XXXXXX")"
+session=""
+
+# Whether a process of the test's session still runs. Those whose parent has gone wait as zombies
+# until the system reaps them, which may take a while: they no longer count.
+session_runs() {
+    ps -o stat= -s "$session" | grep -qv '^Z'
+}
+
+# Terminates every process of the test's session, and kills those still there five seconds later.
+stop_session() {
+    [ -n "$session" ] || return 0
+    pkill -TERM -s "$session" 2>/dev/null || true
+    for _ in $(seq 50); do
+        session_runs || return 0
+        sleep 0.1
+    done
+    pkill -KILL -s "$session" 2>/dev/null || true
+}
+
+interrupted() {
+    local status="$1"
+    trap - INT TERM HUP
+    stop_session
+    exit "$status"
+}
+
+trap 'rm -rf "$scratch"' EXIT
+trap 'interrupted 130' INT
+trap 'interrupted 143' TERM
+trap 'interrupted 129' HUP
+
+# The test runs in a session of its own, so that a signal stops all of it from here: xvfb-run, which
+# a signal ends without stopping its X server, and the engine's processes, which the test program
+# does not wait for. Being a background child of a shell without job control, setsid needs no fork
+# and the session is the one of $!. The X authority file is ours, so that nothing of xvfb-run's is
+# left in the temporary folder when it is stopped that way.
+setsid xvfb-run --auto-servernum --auth-file="$scratch/Xauthority" \
+    --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@" &
+session=$!
+status=0
+wait "$session" || status=$?
+exit "$status"

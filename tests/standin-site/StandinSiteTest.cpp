@@ -10,8 +10,8 @@
 #include <boost/asio/write.hpp>
 
 #include <chrono>
+#include <future>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -53,6 +53,20 @@ public:
             if (error)
                 return std::exchange(m_received, {});
         }
+    }
+
+    // Reads until what came holds the text; false if the site closed first.
+    bool receiveUntil(const std::string &text)
+    {
+        char buffer[4096];
+        while (m_received.find(text) == std::string::npos) {
+            boost::system::error_code error;
+            const size_t got = m_socket.read_some(asio::buffer(buffer), error);
+            m_received.append(buffer, got);
+            if (error)
+                return m_received.find(text) != std::string::npos;
+        }
+        return true;
     }
 
     bool closedBySite()
@@ -153,17 +167,18 @@ TEST_F(StandinSiteTest, ABrokenServerSendsAnUntrustworthyHeadAndHangsUp)
     EXPECT_TRUE(client->closedBySite());
 }
 
-TEST_F(StandinSiteTest, StopsPromptlyWhileAPageIsHeldOpenAndAClientIsIdle)
+TEST_F(StandinSiteTest, StopsWithoutWaitingOutAHeldPageOrAnIdleClient)
 {
     RawClient idle(site.port());
-    client->send(get("http://" + site::TradeHost().toStdString() + "/xysc/slow.aspx?seconds=60"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The longest the site holds a page.
+    client->send(get("http://" + site::TradeHost().toStdString() + "/xysc/slow.aspx?seconds=120"));
+    // The page's first part has come: the rest is held.
+    ASSERT_TRUE(client->receiveUntil("正在读取赔率"));
 
-    const auto before = std::chrono::steady_clock::now();
-    site.stop();
-    const auto took = std::chrono::steady_clock::now() - before;
-
-    EXPECT_LT(took, std::chrono::seconds(5));
+    // The bound only has to tell a stop that waits out the held page from one that does not.
+    auto stopped = std::async(std::launch::async, [this] { site.stop(); });
+    EXPECT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the held page kept the site up";
+    stopped.wait();
     EXPECT_TRUE(idle.closedBySite());
 }
 

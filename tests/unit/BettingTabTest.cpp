@@ -128,9 +128,15 @@ TEST_F(BettingTabTest, JumpButtonSwitchesTabsAndLoadsOnlyOnTheFirstVisit)
 TEST_F(BettingTabTest, ReloadButtonOnlyRefreshesAndBackButtonGoesHome)
 {
     bet()->location = tradeAddress("/xysc/slow.aspx");
-    form->btnRefresh->click();
-    EXPECT_EQ(OperationLog::entries(), QStringList{QStringLiteral("WbBetPage.Refresh")});
-    EXPECT_FALSE(form->pnlLoadXysc->isHidden());
+    // The box is the browser's to show, when the refresh's navigation comes; the click leaves it as it is.
+    for (const bool boxShown : {true, false}) {
+        SCOPED_TRACE(boxShown ? "box shown" : "box hidden");
+        form->pnlLoadXysc->setVisible(boxShown);
+        OperationLog::clear();
+        form->btnRefresh->click();
+        EXPECT_EQ(OperationLog::entries(), QStringList{QStringLiteral("WbBetPage.Refresh")});
+        EXPECT_EQ(!form->pnlLoadXysc->isHidden(), boxShown);
+    }
 
     OperationLog::clear();
     form->btnReload->click();

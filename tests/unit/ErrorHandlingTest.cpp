@@ -65,6 +65,7 @@ TEST_F(ErrorHandlingTest, ErrorBoxThatCannotOpenIsGivenUpNotRetried)
 {
     showForm();
     int attempts = 0;
+    const auto recordBoxes = seams().messageBox;
     seams().messageBox = [&](const platform::MessageBoxRequest &) -> int {
         ++attempts;
         throw std::runtime_error("no box can be shown");
@@ -77,8 +78,14 @@ TEST_F(ErrorHandlingTest, ErrorBoxThatCannotOpenIsGivenUpNotRetried)
         }
     };
     form->tmrBobao->setInterval(5);
-    ASSERT_TRUE(waitUntil([&] { return failed; }, 5000));
-    runEventsFor(300);
+    const bool triedTheBox = waitUntil([&] { return attempts > 0; }, 5000);
+    // The ticks stop before the locals they write to go out of scope.
+    form->tmrBobao->stop();
+    engine(form->wbBobao)->onNavigate = nullptr;
+    // A retry would be queued behind the failed box; once nothing waits, it has had its turn.
+    settle();
+    seams().messageBox = recordBoxes;
+    ASSERT_TRUE(triedTheBox);
     EXPECT_EQ(attempts, 1) << "one failure, one box";
 }
 

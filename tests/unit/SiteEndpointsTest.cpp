@@ -61,9 +61,18 @@ struct SecondsCase
 TEST(LocalUnixSeconds, CountsWallClockSecondsRoundingHalvesToEven)
 {
     const QDate epoch(1970, 1, 1);
+    const QDate drawDay(2026, 12, 15);
     const SecondsCase cases[] = {
         {QDateTime(epoch, QTime(0, 0, 5, 400)), 5},
         {QDateTime(epoch, QTime(0, 0, 5, 600)), 6},
+        // The seconds come from a count of days in floating point, as the site's own clients count
+        // them: a half second of the wall clock is exactly half only where that count leaves it so.
+        // Here it is, and goes to the even second, down as well as up.
+        {QDateTime(drawDay, QTime(0, 0, 4, 500)), 1797292804},
+        {QDateTime(drawDay, QTime(0, 0, 1, 500)), 1797292802},
+        // Here the count lands a little above the half, and rounds up even to an odd second.
+        {QDateTime(epoch, QTime(0, 0, 4, 500)), 5},
+        {QDateTime(epoch, QTime(0, 0, 5, 500)), 6},
         {QDateTime(QDate(1970, 1, 2), QTime(0, 0)), 86400},
         {QDateTime(epoch, QTime(0, 0)), 0},
         {QDateTime(QDate(2026, 12, 15), QTime(8, 0)), 1797321600},
