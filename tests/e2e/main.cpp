@@ -22,13 +22,15 @@ int main(int argc, char **argv)
     }
     ViewerHarness::startSiteAndPointEngineAtIt();
 
+    // A throwaway profile: the tests never touch the user's cookies or cache. It outlives the
+    // application object, whose end shuts the engine down, so that nothing is written into it after it
+    // has been removed.
+    QTemporaryDir profile;
+    browser::BrowserProfile::setStorageRoot(profile.path());
+
     browser::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-e2e-tests");
     setUpViewerApplication(application);
-
-    // A throwaway profile: the tests never touch the user's cookies or cache.
-    QTemporaryDir profile;
-    browser::BrowserProfile::setStorageRoot(profile.path());
 
     const int result = RUN_ALL_TESTS();
     ViewerHarness::site().stop();

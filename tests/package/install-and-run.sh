@@ -86,6 +86,30 @@ fi
 # The race drawn by the movie shows: the track's green, the first two cars' colours; and it moves.
 screenshot() { import -display "$display" -window root "$1"; }
 pixels_of() { convert "$1" -fuzz 4% -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+# The player's area on a screenshot, as WIDTHxHEIGHT+X+Y: the box around the track's green. A black
+# frame of one pixel keeps the box's edges from being taken for a border to trim.
+player_area() {
+    local box
+    box="$(convert "$1" -fuzz 4% -fill black +opaque '#1e6b1e' -fill white -opaque '#1e6b1e' \
+        -bordercolor black -border 1 -format '%@' info:)"
+    if ! [[ "$box" =~ ^([1-9][0-9]*)x([1-9][0-9]*)\+([0-9]+)\+([0-9]+)$ ]]; then
+        echo "no player's area on $1: '$box'" >&2
+        return 1
+    fi
+    echo "${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((BASH_REMATCH[3] - 1))+$((BASH_REMATCH[4] - 1))"
+}
+crop() { convert "$1" -crop "$2" +repage "$3"; }
+# How many pixels differ between two pictures of the same size; compare exits with 1 when they differ
+# and with 2 when it could not compare them.
+changed_pixels() {
+    local count status=0
+    count="$(compare -metric AE "$1" "$2" null: 2>&1)" || status=$?
+    if [ "$status" -gt 1 ] || ! [[ "$count" =~ ^[0-9.]+(e\+[0-9]+)?$ ]]; then
+        echo "comparing $1 with $2 failed: $count" >&2
+        return 1
+    fi
+    echo "$count"
+}
 playing=""
 for _ in $(seq 40); do
     screenshot "$scratch/first.png"
@@ -103,10 +127,16 @@ if [ -z "$playing" ]; then
     cat "$scratch/viewer.log" >&2
     exit 1
 fi
+# Only the player's area counts, so that nothing else on the screen passes for the movie moving; and a
+# comparison that fails is a failure, not a difference.
+area="$(player_area "$scratch/first.png")"
 sleep 1
 screenshot "$scratch/second.png"
-if [ "$(compare -metric AE "$scratch/first.png" "$scratch/second.png" null: 2>&1 || true)" = 0 ]; then
-    echo "the Flash movie in the installed viewer does not move" >&2
+crop "$scratch/first.png" "$area" "$scratch/first-player.png"
+crop "$scratch/second.png" "$area" "$scratch/second-player.png"
+changed="$(changed_pixels "$scratch/first-player.png" "$scratch/second-player.png")"
+if [ "$changed" = 0 ]; then
+    echo "the Flash movie in the installed viewer does not move (player's area: $area)" >&2
     exit 1
 fi
 if grep -qi "sandbox.*disabled\|no-sandbox" "$scratch/viewer.log"; then
