@@ -10,6 +10,7 @@
 #include "site/AddressText.h"
 #include "site/SiteEndpoints.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -24,19 +25,6 @@ bool isInside(const TWebBrowser *browser, const QObject *receiver)
         return false;
     return browser->isAncestorOf(static_cast<const QWidget *>(receiver));
 }
-
-// Clears a "question pending" flag when the question is over, however it ends.
-class ClearOnExit
-{
-public:
-    explicit ClearOnExit(bool &flag) : m_flag(flag) {}
-    ~ClearOnExit() { m_flag = false; }
-    ClearOnExit(const ClearOnExit &) = delete;
-    ClearOnExit &operator=(const ClearOnExit &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 // The schemes a page may reach inside the program; a link of any other belongs to another application.
 bool isOtherApplicationAddress(const QUrl &url)
@@ -119,7 +107,7 @@ void TfrmMain::askToPayInSystemBrowser()
     question.systemModal = true;
     // The question waits for the user; timers and other browsers go on meanwhile. Once it is over,
     // answered or failed, the next payment address may ask again.
-    const ClearOnExit asked(paymentQuestionPending);
+    const auto asked = qScopeGuard([this] { paymentQuestionPending = false; });
     const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
     if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(QUrl(site::PaymentPageUrl()));
@@ -148,7 +136,7 @@ void TfrmMain::askToOpenInOtherApplication(const QUrl &address)
     question.icon = QMessageBox::Question;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
     question.defaultButton = QMessageBox::No;
-    const ClearOnExit asked(otherApplicationQuestionPending);
+    const auto asked = qScopeGuard([this] { otherApplicationQuestionPending = false; });
     const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
     if (answer == QMessageBox::Yes)
         platform::SystemBrowser::open(address);
