@@ -2,7 +2,7 @@
 
 #include "FormMain/TfrmMain.h"
 
-#include "browser/FlashEmulatorScheme.h"
+#include "browser/OtherApplicationLinks.h"
 #include "platform/Application.h"
 #include "platform/HandlerQueue.h"
 #include "platform/MessageBoxes.h"
@@ -24,17 +24,6 @@ bool isInside(const TWebBrowser *browser, const QObject *receiver)
     if (receiver == browser || !receiver || !receiver->isWidgetType())
         return false;
     return browser->isAncestorOf(static_cast<const QWidget *>(receiver));
-}
-
-// The schemes a page may reach inside the program; a link of any other belongs to another application.
-bool isOtherApplicationAddress(const QUrl &url)
-{
-    static const QStringList insideSchemes{
-        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"), QStringLiteral("ws"), QStringLiteral("wss"),
-        QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("data"), QStringLiteral("file"),
-        QStringLiteral("filesystem"), QStringLiteral("javascript"), QStringLiteral("view-source"),
-        QStringLiteral("chrome"), QStringLiteral("qrc"), QLatin1String(browser::FlashEmulatorScheme::Name)};
-    return url.isValid() && !url.scheme().isEmpty() && !insideSchemes.contains(url.scheme(), Qt::CaseInsensitive);
 }
 
 // Only web addresses go on from a page's pop-up: a javascript: address would run the page's script
@@ -118,7 +107,7 @@ void TfrmMain::askToPayInSystemBrowser()
 void TfrmMain::offerLinkToOtherApplication(TWebBrowser *, const QString &URL)
 {
     const QUrl address(URL);
-    if (!isOtherApplicationAddress(address) || otherApplicationQuestionPending)
+    if (!browser::OtherApplicationLinks::isOtherApplicationAddress(address) || otherApplicationQuestionPending)
         return;
     otherApplicationQuestionPending = true;
     platform::HandlerQueue::post(this, platform::HandlerQueue::plain([this, address] {

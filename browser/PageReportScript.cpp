@@ -3,6 +3,7 @@
 #include "browser/EngineSecret.h"
 #include "browser/FlashStandinScript.h"
 #include "browser/IsolatedWorldScript.h"
+#include "browser/OtherApplicationLinks.h"
 #include "browser/PageScriptSource.h"
 
 #include <QWebEngineScript>
@@ -26,7 +27,8 @@ QWebEngineScript PageReportScript::script()
     static const QWebEngineScript made = isolatedWorldScript(
         QStringLiteral("xysc-page-reports"),
         pageScriptSource("page-reports.js")
-            .arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName), FrameCompleteName, LinkClickedName),
+            .arg(reportPrefix(), QLatin1String(FlashStandinScript::FrameName), FrameCompleteName, LinkClickedName,
+                 OtherApplicationLinks::insideSchemes().join(QLatin1Char('|'))),
         true);
     return made;
 }

@@ -1,13 +1,13 @@
 // Reports to the viewer, from its isolated world, what it learns inside a frame.
 // %1: the report prefix with the secret of the run; %2: the name of the movie stand-in frames;
-// %3, %4: the names of the two reports.
+// %3, %4: the names of the two reports; %5: the schemes that stay inside the program, separated by "|".
 (function () {
     function report(kind, url) {
         console.log('%1' + kind + ':' + url);
     }
 
     // A link of another application's scheme, clicked by the user and left to its default by the page.
-    var webSchemes = /^(https?|ftp|wss?|about|blob|data|file|filesystem|javascript|view-source|chrome|xysc-flash):$/i;
+    var insideSchemes = new RegExp('^(%5):$', 'i');
     window.addEventListener('click', function (event) {
         if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
             return;
@@ -17,7 +17,7 @@
             if ((link.tagName === 'A' || link.tagName === 'AREA') && link.hasAttribute('href')) {
                 var url;
                 try { url = new URL(link.href); } catch (e) { return; }
-                if (webSchemes.test(url.protocol))
+                if (insideSchemes.test(url.protocol))
                     return;
                 event.preventDefault();
                 report('%4', url.href);
