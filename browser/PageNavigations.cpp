@@ -18,9 +18,14 @@ PageNavigations::PageNavigations(QWebEnginePage *page, WebEngineBrowser *browser
     });
 }
 
+bool PageNavigations::inAdoptedContents() const
+{
+    return m_receiver && m_receiver->holdsAdoptedContents();
+}
+
 bool PageNavigations::accept(const QUrl &url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
-    if (m_receiver && m_receiver->holdsAdoptedContents())
+    if (inAdoptedContents())
         return announce(url, isMainFrame);
     if (isMoviePlayer(url, isMainFrame))
         return true;
@@ -35,7 +40,7 @@ bool PageNavigations::accept(const QUrl &url, QWebEnginePage::NavigationType typ
 
 void PageNavigations::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (m_receiver && m_receiver->holdsAdoptedContents()) {
+    if (inAdoptedContents()) {
         info.block(true);
         return;
     }
@@ -62,7 +67,7 @@ bool PageNavigations::isMoviePlayer(const QUrl &url, bool isMainFrame)
 // In adopted contents every navigation is refused, whatever the answer.
 bool PageNavigations::announce(const QUrl &url, bool isMainFrame)
 {
-    const bool adopted = m_receiver && m_receiver->holdsAdoptedContents();
+    const bool adopted = inAdoptedContents();
     const bool goesOn = m_browser->announceNavigation(url, isMainFrame, adopted);
     if (adopted)
         m_receiver->navigationRefused(isMainFrame);

@@ -39,6 +39,7 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
+    bool inAdoptedContents() const;
     bool announce(const QUrl &url, bool isMainFrame);
     static bool isMoviePlayer(const QUrl &url, bool isMainFrame);
 
