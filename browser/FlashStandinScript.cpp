@@ -2,6 +2,7 @@
 
 #include "browser/FlashEmulatorScheme.h"
 #include "browser/IsolatedWorldScript.h"
+#include "browser/PageReportScript.h"
 #include "browser/PageScriptSource.h"
 
 #include <QWebEngineScript>
@@ -18,8 +19,23 @@ QWebEngineScript FlashStandinScript::script()
         pageScriptSource("flash-standin.js")
             .arg(QLatin1String(FrameName), QLatin1String(FlashEmulatorScheme::Name))
             .arg(FlashEmulatorScheme::PlayerHostLabelLength)
-            .arg(MovieSizeCap),
+            .arg(MovieSizeCap)
+            .arg(PageReportScript::prefix(), PageReportScript::MovieScriptAccessName),
         false);
+    return made;
+}
+
+QWebEngineScript FlashStandinScript::callbackScript()
+{
+    static const QWebEngineScript made = [] {
+        QWebEngineScript script;
+        script.setName(QStringLiteral("xysc-flash-callbacks"));
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(pageScriptSource("flash-callbacks.js"));
+        return script;
+    }();
     return made;
 }
 

@@ -13,6 +13,9 @@ class FlashStandinScript
 {
 public:
     static QWebEngineScript script();
+    // Run in the page's own world: the callbacks a movie with script access offers become methods of
+    // its embed, for the page's scripts.
+    static QWebEngineScript callbackScript();
     // The window name of the nested pages that stand in for a movie. It is no secret: the movie's
     // page can read it, and a page that gives its own frames this name only hides their completions.
     static const char *const FrameName;

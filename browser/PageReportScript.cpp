@@ -13,13 +13,20 @@ namespace browser {
 namespace {
 const QString &reportPrefix()
 {
-    static const QString prefix = QStringLiteral("xysc-report:") + engineSecret() + QLatin1Char(':');
-    return prefix;
+    return PageReportScript::prefix();
 }
 
 const QString FrameCompleteName = QStringLiteral("frame-complete");
 const QString LinkClickedName = QStringLiteral("other-application-link");
 } // namespace
+
+const QString PageReportScript::MovieScriptAccessName = QStringLiteral("movie-script-access");
+
+const QString &PageReportScript::prefix()
+{
+    static const QString prefix = QStringLiteral("xysc-report:") + engineSecret() + QLatin1Char(':');
+    return prefix;
+}
 
 QWebEngineScript PageReportScript::script()
 {
@@ -45,6 +52,8 @@ PageReportScript::Report PageReportScript::reportIn(const QString &consoleMessag
         return {FrameComplete, url};
     if (kind == LinkClickedName)
         return {OtherApplicationLinkClicked, url};
+    if (kind == MovieScriptAccessName)
+        return {MovieScriptAccessGranted, url};
     return {};
 }
 

@@ -13,11 +13,13 @@ namespace browser {
 //   stand in for a plug-in (an <embed> or <object>, or the movie's stand-in) belong to the plug-in,
 //   not the page, and are not reported;
 // - a click of the user's on a link whose address is of another scheme than the web's (mail, a chat
-//   program): the engine hands no such address to the desktop, so the link is held and reported.
+//   program): the engine hands no such address to the desktop, so the link is held and reported;
+// - a movie whose embed grants it script access, with the token its player was given (reported by
+//   the movie's stand-in, with this prefix).
 class PageReportScript
 {
 public:
-    enum Kind { NoReport, FrameComplete, OtherApplicationLinkClicked };
+    enum Kind { NoReport, FrameComplete, OtherApplicationLinkClicked, MovieScriptAccessGranted };
     struct Report
     {
         Kind kind = NoReport;
@@ -25,6 +27,9 @@ public:
     };
 
     static QWebEngineScript script();
+    // What starts every report, and the name of the report of a movie granted script access.
+    static const QString &prefix();
+    static const QString MovieScriptAccessName;
     // The report a console message carries, if it is one.
     static Report reportIn(const QString &consoleMessage);
 };

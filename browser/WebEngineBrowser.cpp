@@ -39,6 +39,7 @@ WebEnginePage *WebEngineBrowser::createPage()
     auto *page = new WebEnginePage(BrowserProfile::shared(), this);
     page->scripts().insert(PageReportScript::script());
     page->scripts().insert(FlashStandinScript::script());
+    page->scripts().insert(FlashStandinScript::callbackScript());
     new RendererCrashRecovery(page);
 
     connect(page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::showPageInView);

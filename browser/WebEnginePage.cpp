@@ -1,5 +1,6 @@
 #include "browser/WebEnginePage.h"
 
+#include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
 #include "browser/PageReportScript.h"
@@ -59,6 +60,9 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
         break;
     case PageReportScript::OtherApplicationLinkClicked:
         m_browser->announceOtherApplicationLink(report.url);
+        break;
+    case PageReportScript::MovieScriptAccessGranted:
+        MovieScriptAccess::instance().grant(this, report.url);
         break;
     }
 }

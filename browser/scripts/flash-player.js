@@ -27,11 +27,48 @@
     };
     window.confirm = clickedRecently;
 
+    // The movie's link to the page that embeds it: its requests and callbacks travel over the channel
+    // that page gives with the movie; with script access, its calls into the page's scripts are made
+    // by the viewer, which this page asks synchronously (Flash's calls give an answer at once) with the
+    // token the embedding page gave.
+    var page = null;
+    var token = '';
+
+    function answerOfThePage(kind, fields) {
+        if (!token)
+            return undefined;
+        var query = new URLSearchParams(fields);
+        query.set('token', token);
+        var request = new XMLHttpRequest();
+        try {
+            request.open('GET', '/' + kind + '?' + query.toString(), false);
+            request.send();
+            return request.status === 200 ? JSON.parse(request.responseText).value : undefined;
+        } catch (e) {
+            return undefined;
+        }
+    }
+
+    // A script address ("javascript:") a movie opens runs in the page, as Flash Player ran it there.
+    function runInPage(url) {
+        var source;
+        try {
+            source = decodeURIComponent(url.slice('javascript:'.length));
+        } catch (e) {
+            return;
+        }
+        answerOfThePage('page-script', { source: source });
+    }
+
     // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
     var nativeOpen = window.open;
     window.open = function (url, target) {
-        if (!clickedRecently())
+        if (!clickedRecently() && !/^javascript:/i.test(String(url)))
             return null;
+        if (/^javascript:/i.test(String(url))) {
+            runInPage(String(url));
+            return null;
+        }
         var name = String(target || '');
         return nativeOpen.call(window, url, /^_self$/i.test(name) ? '_parent' : name);
     };
@@ -43,8 +80,119 @@
                 return;
             event.preventDefault();
             var url = new URL(event.destination.url);
-            if (/^https?:$/.test(url.protocol))
+            if (url.protocol === 'javascript:')
+                runInPage(url.href);
+            else if (/^https?:$/.test(url.protocol))
                 window.open(url.href, '_parent');
+        });
+    }
+
+    // The emulator runs a movie's ExternalInterface.call with new Function("return (name)(...arguments);"),
+    // which this page's Content-Security-Policy refuses; that one form becomes a call in the page.
+    var NativeFunction = window.Function;
+    var externalCall = /^return \(([\s\S]*)\)\(\.\.\.arguments\);$/;
+    window.Function = function Function() {
+        var call = arguments.length === 1 ? externalCall.exec(String(arguments[0])) : null;
+        if (!call)
+            return NativeFunction.apply(this, arguments);
+        var expression = call[1];
+        return function () {
+            var passed;
+            try {
+                passed = JSON.stringify(Array.prototype.slice.call(arguments));
+            } catch (e) {
+                return undefined;
+            }
+            return answerOfThePage('external-call', { expression: expression, arguments: passed });
+        };
+    };
+    window.Function.prototype = NativeFunction.prototype;
+
+    // The emulator makes a callback the movie offers a method of its element; the page hears of it.
+    var player = null;
+    var nativeDefineProperty = Object.defineProperty;
+    Object.defineProperty = function (target, name, descriptor) {
+        var result = nativeDefineProperty.apply(Object, arguments);
+        if (player && target === player && page && token && typeof name === 'string' && descriptor
+            && typeof descriptor.value === 'function')
+            page.postMessage({ callbackOffered: name });
+        return result;
+    };
+
+    // The movie's requests of the web go to the embedding page, which makes them as its own.
+    var requestCount = 0;
+    var answers = new Map();
+    function onPageMessage(event) {
+        var message = event.data || {};
+        if (message.callback !== undefined) {
+            if (player && Array.isArray(message.args)) {
+                try {
+                    player.ruffle().callExternalInterface.apply(player.ruffle(), [message.callback].concat(message.args));
+                } catch (e) {
+                }
+            }
+            return;
+        }
+        var answer = answers.get(message.id);
+        if (answer)
+            answer(message);
+    }
+
+    function viaPage(url, request) {
+        var id = ++requestCount;
+        var body = request.method === 'POST' ? request.arrayBuffer() : Promise.resolve(null);
+        return body.then(function (bytes) {
+            var headers = [];
+            request.headers.forEach(function (value, name) { headers.push([name, value]); });
+            return new Promise(function (resolve, reject) {
+                var waiting = null;
+                var chunks = new ReadableStream({
+                    pull: function (controller) {
+                        return new Promise(function (done) {
+                            waiting = function (message) {
+                                waiting = null;
+                                if (message.chunk instanceof ArrayBuffer)
+                                    controller.enqueue(new Uint8Array(message.chunk));
+                                else if (message.done)
+                                    controller.close();
+                                else
+                                    controller.error(new TypeError('Failed to fetch ' + url.href));
+                                if (!message.chunk)
+                                    answers.delete(id);
+                                done();
+                            };
+                            page.postMessage({ pull: id });
+                        });
+                    },
+                    cancel: function () {
+                        answers.delete(id);
+                        page.postMessage({ cancel: id });
+                    }
+                }, { highWaterMark: 0 });
+                answers.set(id, function (message) {
+                    if (message.head) {
+                        var head = message.head;
+                        var empty = [101, 204, 205, 304].indexOf(head.status) >= 0 || head.status < 200 || head.status > 599;
+                        var response = new Response(empty ? null : chunks, {
+                            status: head.status >= 200 && head.status <= 599 ? head.status : 200,
+                            statusText: String(head.statusText || ''),
+                            headers: head.headers
+                        });
+                        nativeDefineProperty(response, 'url', { value: String(head.url || url.href) });
+                        nativeDefineProperty(response, 'redirected', { value: Boolean(head.redirected) });
+                        if (empty)
+                            page.postMessage({ cancel: id });
+                        resolve(response);
+                    } else if (waiting) {
+                        waiting(message);
+                    } else {
+                        answers.delete(id);
+                        reject(new TypeError('Failed to fetch ' + url.href));
+                    }
+                });
+                page.postMessage({ fetch: { id: id, url: url.href, method: request.method, headers: headers, body: bytes } },
+                                 bytes ? [bytes] : []);
+            });
         });
     }
 
@@ -52,7 +200,10 @@
     // WebAssembly module with it. Requests for this page's own files go through XMLHttpRequest.
     var nativeFetch = window.fetch;
     window.fetch = function (input, init) {
-        var url = new URL(input instanceof Request ? input.url : String(input), document.baseURI);
+        var request = new Request(input, init);
+        var url = new URL(request.url, document.baseURI);
+        if (/^https?:$/.test(url.protocol))
+            return page ? viaPage(url, request) : Promise.reject(new TypeError('Failed to fetch ' + url.href));
         if (url.protocol !== location.protocol)
             return nativeFetch.call(window, input, init);
         return new Promise(function (resolve, reject) {
@@ -90,17 +241,11 @@
         return !/^(false|no|0|never)$/i.test(String(value));
     }
 
-    function scriptAccessOf(grant, movieUrl) {
-        if (/^always$/i.test(grant || ''))
-            return true;
-        return /^samedomain$/i.test(grant || '') && new URL(movieUrl).origin === embeddingOrigin;
-    }
-
     // The embed's attributes, as Flash Player read them, in the emulator's own terms.
     function configOf(movie) {
         var p = movie.parameters || {};
         var config = {
-            allowScriptAccess: scriptAccessOf(p.allowscriptaccess, movie.url),
+            allowScriptAccess: token !== '',
             allowNetworking: /^(all|internal|none)$/i.test(p.allownetworking || '') ? p.allownetworking.toLowerCase() : 'all',
             openUrlMode: 'confirm',
             allowFullscreen: flag(p.allowfullscreen, false),
@@ -214,8 +359,6 @@
         return false;
     }
 
-    var player = null;
-
     // What became of the movie, in plain text on the console, each word once: "played" when the
     // emulator has the movie's size, "refused" when the movie is not shown at all. Nothing in the
     // program trusts it or acts on it; it is for the tests and for whoever reads the log.
@@ -277,9 +420,12 @@
     window.addEventListener('message', function (event) {
         var movie = event.data;
         if (started || event.source !== window.parent || event.origin !== embeddingOrigin || !movie
-            || !(movie.bytes instanceof ArrayBuffer) || typeof movie.url !== 'string')
+            || !(movie.bytes instanceof ArrayBuffer) || typeof movie.url !== 'string' || !event.ports[0])
             return;
         started = true;
+        page = event.ports[0];
+        page.onmessage = onPageMessage;
+        token = typeof movie.token === 'string' ? movie.token : '';
         readableMovie(movie.bytes).then(function (readable) {
             if (!readable) {
                 report('refused');

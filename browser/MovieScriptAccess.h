@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+class QUrl;
+class QWebEnginePage;
+class QWebEngineUrlRequestJob;
+
+namespace browser {
+
+// The movies whose embed grants them script access to their page ("allowscriptaccess"), each known by
+// a random token that the page's stand-in made and handed to the movie's player alone. The player asks
+// here, synchronously and with its token, for what Flash Player did in the page's own script world: a
+// movie's ExternalInterface.call, answered with the function's result, and a "javascript:" address it
+// opens. Nothing runs for a token that was not granted, for a page that has left the document that
+// granted it, or for a request that does not come from that page's player origin.
+class MovieScriptAccess
+{
+public:
+    static MovieScriptAccess &instance();
+
+    void grant(QWebEnginePage *page, const QString &token);
+    // Whether the scheme's address is one of the player's questions to its page.
+    static bool isQuestion(const QUrl &url);
+    // Answers the question with the page's answer: JSON text, {"value": ...} or {} for none.
+    void answer(QWebEngineUrlRequestJob *job);
+
+    // The script that calls the movie's expression with the arguments (a JSON array) in the page and
+    // gives back the JSON text of {"value": result}.
+    static QString callScript(const QString &expression, const QString &argumentsJson);
+    // The longest a player waits for its page; it gets no answer after that.
+    static constexpr int AnswerTimeoutMs = 10000;
+
+private:
+    struct Grant
+    {
+        QPointer<QWebEnginePage> page;
+        QString origin;
+    };
+    QWebEnginePage *grantedPage(QWebEngineUrlRequestJob *job, const QString &token);
+
+    QHash<QString, Grant> m_grants;
+};
+
+} // namespace browser
