@@ -1,4 +1,4 @@
-#include "tests/e2e/ViewerHarness.h"
+#include "tests/e2e/MovieEndToEndTest.h"
 #include "tests/support/Waiting.h"
 
 #include "site/SiteEndpoints.h"
@@ -32,66 +32,9 @@ public slots:
 
 // Movies and pop-ups that try to load, open or navigate what the user did not ask for, and pages that
 // ask for more than a page may have, on the real engine.
-class HostileMovieEndToEnd : public EndToEndTest
+class HostileMovieEndToEnd : public MovieEndToEndTest
 {
 protected:
-    static std::string text(const QString &value) { return value.toStdString(); }
-    static void serveAt(const QString &address, const std::string &body, const char *contentType)
-    {
-        standin::ServedAnswer answer;
-        answer.contentType = contentType;
-        answer.body = body;
-        ViewerHarness::site().serve(text(address), answer);
-    }
-    static void serveMovie(const QString &address, const std::string &movie)
-    {
-        serveAt(address, movie, "application/x-shockwave-flash");
-    }
-    static void servePage(const QString &address, const QString &html)
-    {
-        serveAt(address, text(html), "text/html; charset=utf-8");
-    }
-    static int requestsFor(const QString &url) { return ViewerHarness::site().log().countFor(text(url)); }
-    // The markup of a page that embeds a movie over all of its area.
-    static QString pageEmbedding(const QString &movie, const QString &attributes = QString())
-    {
-        return QStringLiteral("<body style=\"margin:0\"><embed src=\"%1\" width=\"600\" height=\"400\" %2></body>")
-            .arg(movie, attributes);
-    }
-
-    bool shows(TWebBrowser *browser, SwfColour colour) const
-    {
-        const QImage image = browser->grab().toImage();
-        const QColor seen = image.pixelColor(image.width() / 4, image.height() / 4);
-        return std::abs(seen.red() - colour.red) <= 12 && std::abs(seen.green() - colour.green) <= 12
-            && std::abs(seen.blue() - colour.blue) <= 12;
-    }
-    // Shows the betting tab: a page in a hidden tab is not drawn, and its movies do not run.
-    void showBettingTab()
-    {
-        showForm();
-        clickTab(1);
-    }
-    bool playerShown() const
-    {
-        return form->pnlLoginNotice->isHidden() && form->pnlLoading->isHidden() && !form->pnlBreakReload->isHidden();
-    }
-    // Signs in and has the live player fetch the movie; true once it has.
-    bool startLivePlayer(const std::string &movie)
-    {
-        serveMovie(site::PlayerMovieUrl(), movie);
-        showForm();
-        if (!waitForPage(form->WbVideo, site::LoginCheckUrl()))
-            return false;
-        signIn(form->WbBetPage);
-        QTest::mouseClick(form->btn1, Qt::LeftButton);
-        return waitUntil([&] { return playerShown() && requestsFor(site::PlayerMovieUrl()) > 0; });
-    }
-    // Signs in and plays the movie in the live player; true once the movie shows.
-    bool playInLivePlayer(const std::string &movie, SwfColour colour)
-    {
-        return startLivePlayer(movie) && waitUntil([&] { return shows(form->WbVideo, colour); }, 30000);
-    }
     // A press and a release of the left button over the browser's page, as a user's click.
     static void clickPage(TWebBrowser *browser, QPoint at)
     {

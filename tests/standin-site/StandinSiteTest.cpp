@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -180,6 +182,71 @@ TEST_F(StandinSiteTest, StopsWithoutWaitingOutAHeldPageOrAnIdleClient)
     EXPECT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the held page kept the site up";
     stopped.wait();
     EXPECT_TRUE(idle.closedBySite());
+}
+
+TEST_F(StandinSiteTest, ServedAnswersCarryTheirOwnHeadersWholeOrStreamed)
+{
+    const std::string address = "http://" + site::VideoHost().toStdString() + "/served/live.flv";
+    const struct
+    {
+        const char *answer;
+        bool streamed;
+        std::string framing;
+        std::string body;
+    } cases[] = {
+        {"whole", false, "Content-Length: 5\r\n", "\r\n\r\nhello"},
+        // Each write a chunk, as the writer wrote it; the last chunk, empty, ends the answer.
+        {"streamed", true, "Transfer-Encoding: chunked\r\n", "\r\n\r\n2\r\nhe\r\n3\r\nllo\r\n0\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        standin::ServedAnswer served;
+        served.contentType = "video/x-flv";
+        served.headers = {{"Access-Control-Allow-Origin", "*"}, {"X-Standin-Case", c.answer}};
+        if (c.streamed)
+            served.stream = [](const standin::HttpAnswer::ChunkWriter &write) { write("he") && write("llo"); };
+        else
+            served.body = "hello";
+        site.serve(address, served);
+
+        RawClient client(site.port());
+        client.send(get(address + "?any=query"));
+        const std::string answer = client.receiveAnswer();
+        EXPECT_EQ(statusLine(answer), "HTTP/1.1 200 OK");
+        for (const std::string &header : {std::string("Content-Type: video/x-flv\r\n"),
+                                          std::string("Access-Control-Allow-Origin: *\r\n"),
+                                          "X-Standin-Case: " + std::string(c.answer) + "\r\n", c.framing})
+            EXPECT_NE(answer.find(header), std::string::npos) << header << " in " << answer;
+        ASSERT_GE(answer.size(), c.body.size());
+        EXPECT_EQ(answer.substr(answer.size() - c.body.size()), c.body);
+    }
+}
+
+TEST_F(StandinSiteTest, ServedStreamGoesOnUntilTheClientGoes)
+{
+    const std::string address = "http://" + site::VideoHost().toStdString() + "/served/endless";
+    auto ended = std::make_shared<std::promise<int>>();
+    std::future<int> chunksWritten = ended->get_future();
+    standin::ServedAnswer served;
+    served.stream = [ended](const standin::HttpAnswer::ChunkWriter &write) {
+        int chunks = 0;
+        while (write("tick")) {
+            ++chunks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ended->set_value(chunks);
+    };
+    site.serve(address, served);
+    client->send(get(address));
+
+    const std::string chunk = "4\r\ntick\r\n";
+    ASSERT_TRUE(client->receiveUntil(chunk + chunk + chunk));
+    EXPECT_EQ(chunksWritten.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the stream ended while the client was there";
+    client.reset();
+    ASSERT_EQ(chunksWritten.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the stream went on writing to nobody";
+    EXPECT_GE(chunksWritten.get(), 3);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "tests/standin-site/AvmScripts.h"
+#include "tests/standin-site/SwfTags.h"
 #include "tools/standin-site/HostileMovies.h"
 #include "tools/standin-site/SwfActions.h"
 #include "tools/standin-site/SwfRaceMovie.h"
@@ -6,285 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
-#include <initializer_list>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
+using namespace standin_test;
 using standin::HostileMovies;
 using standin::SwfActions;
 using standin::SwfWriter;
-
-std::string bytesOf(std::initializer_list<int> bytes)
-{
-    std::string text;
-    for (int byte : bytes)
-        text.push_back(static_cast<char>(byte));
-    return text;
-}
-
-std::string bytesOf(const std::vector<std::uint8_t> &bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::uint32_t littleEndian(const std::string &bytes, size_t at, int size)
-{
-    std::uint32_t value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-size_t firstTagAt(const std::string &movie)
-{
-    const int rectBits = static_cast<std::uint8_t>(movie[8]) >> 3;
-    return 8 + (5 + 4 * rectBits + 7) / 8 + 4;
-}
-
-struct Tag
-{
-    int code;
-    std::string body;
-};
-
-enum TagCode { End = 0, ShowFrame = 1, DefineShape = 2, SetBackgroundColor = 9, DoAction = 12, DefineButton2 = 34 };
-
-// Walks a movie's tags by their headers, as a player reads them, up to and with the End tag. Fails the
-// test when a tag runs past the end or the movie does not end with the End tag right at its end.
-std::vector<Tag> tagsIn(const std::string &movie)
-{
-    size_t at = firstTagAt(movie);
-    std::vector<Tag> tags;
-    while (at + 2 <= movie.size()) {
-        const std::uint32_t header = littleEndian(movie, at, 2);
-        std::uint32_t length = header & 0x3f;
-        at += 2;
-        if (length == 0x3f) {
-            length = littleEndian(movie, at, 4);
-            at += 4;
-        }
-        EXPECT_LE(at + length, movie.size()) << "tag " << (header >> 6) << " runs past the end";
-        tags.push_back({static_cast<int>(header >> 6), movie.substr(at, length)});
-        at += length;
-        if (header >> 6 == End) {
-            EXPECT_EQ(at, movie.size()) << "bytes after the End tag";
-            return tags;
-        }
-    }
-    ADD_FAILURE() << "no End tag";
-    return tags;
-}
-
-// The number of tags of each code.
-std::map<int, int> tagsOf(const std::string &movie)
-{
-    std::map<int, int> counts;
-    for (const Tag &tag : tagsIn(movie))
-        ++counts[tag.code];
-    return counts;
-}
-
-// The tags of each frame, the ShowFrame that ends it left out.
-std::vector<std::vector<Tag>> framesOf(const std::string &movie)
-{
-    std::vector<std::vector<Tag>> frames(1);
-    for (const Tag &tag : tagsIn(movie)) {
-        if (tag.code == ShowFrame)
-            frames.emplace_back();
-        else if (tag.code != End)
-            frames.back().push_back(tag);
-    }
-    EXPECT_TRUE(frames.back().empty()) << "tags after the last frame";
-    frames.pop_back();
-    return frames;
-}
-
-struct Action
-{
-    int code;
-    std::string payload;
-};
-
-// Reads a script's actions, as a player does, up to its ActionEnd, which it leaves out. Fails the test
-// when an action runs past the end or the script does not end with ActionEnd right at its end.
-std::vector<Action> actionsIn(const std::string &script)
-{
-    std::vector<Action> actions;
-    size_t at = 0;
-    while (at < script.size()) {
-        const int code = static_cast<std::uint8_t>(script[at++]);
-        if (code == 0) {
-            EXPECT_EQ(at, script.size()) << "bytes after ActionEnd";
-            return actions;
-        }
-        size_t length = 0;
-        if (code >= 0x80) {
-            EXPECT_LE(at + 2, script.size()) << "action " << code << " cut short";
-            length = littleEndian(script, at, 2);
-            at += 2;
-        }
-        EXPECT_LE(at + length, script.size()) << "action " << code << " runs past the end";
-        actions.push_back({code, script.substr(at, length)});
-        at += length;
-    }
-    ADD_FAILURE() << "no ActionEnd";
-    return actions;
-}
-
-// The NUL-terminated strings that fill a payload, quoted.
-std::vector<std::string> quotedStrings(const std::string &payload)
-{
-    std::vector<std::string> strings;
-    for (size_t at = 0; at < payload.size();) {
-        const size_t end = payload.find('\0', at);
-        if (end == std::string::npos) {
-            ADD_FAILURE() << "a string without its NUL";
-            break;
-        }
-        strings.push_back('"' + payload.substr(at, end - at) + '"');
-        at = end + 1;
-    }
-    return strings;
-}
-
-std::string unquoted(const std::string &text)
-{
-    return text.size() >= 2 && text.front() == '"' ? text.substr(1, text.size() - 2) : text;
-}
-
-// Runs a script on a stack of text, as a player runs it on a stack of values, and gives it back as the
-// statements it makes: a call whose result is dropped, an assignment or a request. It shows whether
-// every action finds its operands where the player looks for them.
-std::vector<std::string> statementsOf(const std::string &script)
-{
-    std::vector<std::string> stack;
-    std::vector<std::string> statements;
-    auto pop = [&stack]() {
-        if (stack.empty())
-            throw std::runtime_error("an action finds the stack empty");
-        std::string top = stack.back();
-        stack.pop_back();
-        return top;
-    };
-    auto call = [&pop](const std::string &callee) {
-        const int count = std::stoi(pop());
-        std::string arguments;
-        for (int i = 0; i < count; ++i)
-            arguments += (i ? ", " : "") + pop();
-        return callee + "(" + arguments + ")";
-    };
-    try {
-        for (const Action &action : actionsIn(script)) {
-            switch (action.code) {
-            case 0x96: // Push
-                for (size_t at = 0; at < action.payload.size();) {
-                    const int type = static_cast<std::uint8_t>(action.payload[at++]);
-                    std::ostringstream value;
-                    if (type == 0) {
-                        const size_t end = action.payload.find('\0', at);
-                        value << '"' << action.payload.substr(at, end - at) << '"';
-                        at = end + 1;
-                    } else if (type == 2 || type == 3) {
-                        value << (type == 2 ? "null" : "undefined");
-                    } else if (type == 6) {
-                        const std::uint64_t bits = std::uint64_t{littleEndian(action.payload, at, 4)} << 32
-                            | littleEndian(action.payload, at + 4, 4);
-                        double number = 0;
-                        std::memcpy(&number, &bits, sizeof number);
-                        value << number;
-                        at += 8;
-                    } else if (type == 7) {
-                        value << static_cast<std::int32_t>(littleEndian(action.payload, at, 4));
-                        at += 4;
-                    } else {
-                        throw std::runtime_error("a push of type " + std::to_string(type));
-                    }
-                    stack.push_back(value.str());
-                }
-                break;
-            case 0x1c: // GetVariable
-                stack.push_back(unquoted(pop()));
-                break;
-            case 0x1d: { // SetVariable
-                const std::string value = pop();
-                statements.push_back(unquoted(pop()) + " = " + value);
-                break;
-            }
-            case 0x4e: { // GetMember
-                const std::string name = unquoted(pop());
-                stack.push_back(pop() + "." + name);
-                break;
-            }
-            case 0x4f: { // SetMember
-                const std::string value = pop();
-                const std::string name = unquoted(pop());
-                statements.push_back(pop() + "." + name + " = " + value);
-                break;
-            }
-            case 0x52: { // CallMethod
-                const std::string name = unquoted(pop());
-                const std::string object = pop();
-                stack.push_back(call(object + "." + name));
-                break;
-            }
-            case 0x3d: // CallFunction
-                stack.push_back(call(unquoted(pop())));
-                break;
-            case 0x47: { // Add2
-                const std::string right = pop();
-                stack.push_back(pop() + " + " + right);
-                break;
-            }
-            case 0x17: // Pop
-                statements.push_back(pop());
-                break;
-            case 0x07: // Stop
-                statements.push_back("stop()");
-                break;
-            case 0x83: { // GetURL
-                const std::vector<std::string> strings = quotedStrings(action.payload);
-                EXPECT_EQ(strings.size(), 2u) << "GetURL holds an address and a target";
-                statements.push_back("getURL(" + strings.at(0) + ", " + strings.at(1) + ")");
-                break;
-            }
-            case 0x9a: { // GetURL2: its flags, then the address and the target off the stack
-                EXPECT_EQ(action.payload.size(), 1u);
-                std::ostringstream flags;
-                flags << std::hex << static_cast<int>(static_cast<std::uint8_t>(action.payload.at(0)));
-                const std::string target = pop();
-                statements.push_back("getURL2/0x" + flags.str() + "(" + pop() + ", " + target + ")");
-                break;
-            }
-            default:
-                throw std::runtime_error("an unknown action " + std::to_string(action.code));
-            }
-        }
-    } catch (const std::exception &error) {
-        ADD_FAILURE() << error.what();
-    }
-    EXPECT_TRUE(stack.empty()) << "values left on the stack";
-    return statements;
-}
-
-// The statements of a frame's scripts, in order.
-std::vector<std::string> frameStatements(const std::vector<Tag> &frame)
-{
-    std::vector<std::string> statements;
-    for (const Tag &tag : frame) {
-        if (tag.code != DoAction)
-            continue;
-        const std::vector<std::string> more = statementsOf(tag.body);
-        statements.insert(statements.end(), more.begin(), more.end());
-    }
-    return statements;
-}
 
 // The script a DefineButton2 runs on release, from its one action record. Fails the test when the
 // action offset does not lead from its own field past the button records to a last action record
@@ -358,7 +93,19 @@ TEST(SwfActionsTest, ActionsThatCarryDataGiveTheirLengthAndLayOutTheirValuesAsPl
         {"getURL", [](SwfActions &a) { a.getUrl("u", "_b"); }, bytesOf({0x83, 5, 0, 'u', 0, '_', 'b', 0})},
         // Load variables, into a level rather than a clip, sending none.
         {"loadVariablesNum", [](SwfActions &a) { a.loadVariablesNum(); }, bytesOf({0x9a, 1, 0, 0x80})},
-        {"actions without data, one byte each", [](SwfActions &a) { a.add().stop(); }, bytesOf({0x47, 0x07})},
+        {"actions without data, one byte each",
+         [](SwfActions &a) { a.add().stop().play().newObject().returnValue().equals().logicalNot(); },
+         bytesOf({0x47, 0x07, 0x06, 0x40, 0x3e, 0x49, 0x12})},
+        // The frame counted from 0, in two bytes.
+        {"gotoFrame", [](SwfActions &a) { a.gotoFrame(258); }, bytesOf({0x81, 2, 0, 0x02, 0x01})},
+        // Not, then an If that jumps over the block's bytes (not its actions) when the negation is true.
+        {"runIf", [](SwfActions &a) { a.runIf(SwfActions().pushString("ab").pop()); },
+         bytesOf({0x12, 0x9d, 2, 0, 8, 0, 0x96, 4, 0, 0, 'a', 'b', 0, 0x17})},
+        // No name, the parameters, then the body's size: the body follows, outside the action's length.
+        {"defineFunction", [](SwfActions &a) { a.defineFunction({"x", "y"}, SwfActions().pushNull().returnValue()); },
+         bytesOf({0x9b, 9, 0, 0, 2, 0, 'x', 0, 'y', 0, 5, 0, 0x96, 1, 0, 2, 0x3e})},
+        {"defineFunction without parameters", [](SwfActions &a) { a.defineFunction({}, SwfActions()); },
+         bytesOf({0x9b, 5, 0, 0, 0, 0, 0, 0})},
     };
     for (const auto &c : cases) {
         SwfActions actions;
@@ -374,6 +121,85 @@ TEST(SwfActionsTest, StringsThatWouldEndEarlyOrOverflowTheirActionAreRefused)
     EXPECT_THROW(actions.getUrl("http://127.0.0.1/", std::string(1, '\0')), std::invalid_argument);
     EXPECT_THROW(actions.pushString(std::string(0x10000, 'x')), std::invalid_argument);
     EXPECT_TRUE(actions.bytes().empty());
+}
+
+TEST(SwfActionsTest, BlocksFunctionsAndFramesOutOfTheirRangeAreRefused)
+{
+    SwfActions actions;
+    EXPECT_THROW(actions.runIf(SwfActions().pushString(std::string(0x7ffb, 'x'))), std::invalid_argument);
+    SwfActions longBody;
+    for (int i = 0; i < 3; ++i)
+        longBody.pushString(std::string(0x6000, 'x'));
+    EXPECT_THROW(actions.defineFunction({}, longBody), std::invalid_argument);
+    EXPECT_THROW(actions.defineFunction({std::string("a\0b", 3)}, SwfActions()), std::invalid_argument);
+    EXPECT_THROW(actions.gotoFrame(-1), std::invalid_argument);
+    EXPECT_THROW(actions.gotoFrame(0x10000), std::invalid_argument);
+    EXPECT_TRUE(actions.bytes().empty()) << "nothing half written";
+}
+
+TEST(SwfActionsTest, ConditionalBlocksAndFunctionsReadBackAsTheScriptsTheyWere)
+{
+    SwfActions callback;
+    callback.pushString("x").getVariable().pushInteger(1).pushString("trace").callFunction().pop();
+    callback.pushString("got:").pushString("x").getVariable().add().returnValue();
+    SwfActions then;
+    then.pushString("f").defineFunction({"x"}, callback).setVariable().stop();
+    SwfActions script;
+    script.pushString("ready").getVariable().runIf(then).play();
+
+    const std::vector<std::string> expected{
+        "if (ready) {",
+        R"(f = function (x) { trace(x); return "got:" + x; })",
+        "stop()",
+        "}",
+        "play()",
+    };
+    EXPECT_EQ(statementsOf(bytesOf(script.bytes()) + bytesOf({0})), expected);
+}
+
+TEST(SwfWriterTest, VideoIsAnEmptyScreenVideoStreamOfTheGivenSize)
+{
+    SwfWriter swf(400, 300, 12, 6);
+    EXPECT_EQ(swf.defineVideoStream(320, 240), 1);
+    swf.showFrame();
+    const std::vector<Tag> tags = tagsIn(swf.finish());
+    ASSERT_EQ(tags.size(), 3u);
+    EXPECT_EQ(tags[0].code, DefineVideoStream);
+    EXPECT_EQ(tags[0].body, bytesOf({
+                                0x01, 0x00, // its id
+                                0x00, 0x00, // no frames of its own
+                                0x40, 0x01, // 320 wide
+                                0xf0, 0x00, // 240 high
+                                0x00,       // not smoothed, deblocking as the frames ask
+                                0x03,       // Screen Video
+                            }));
+
+    SwfWriter tooOld(400, 300, 12, 5);
+    EXPECT_THROW(tooOld.defineVideoStream(320, 240), std::logic_error) << "SWF 5 has no video";
+    EXPECT_THROW(swf.defineVideoStream(0, 240), std::invalid_argument);
+}
+
+TEST(SwfWriterTest, NamedPlacementGivesTheNameAfterTheMatrix)
+{
+    SwfWriter swf(400, 300, 12);
+    swf.placeObject(1, 2, 40, 30, "video");
+    swf.placeObject(1, 3, 40, 30);
+    EXPECT_THROW(swf.placeObject(1, 4, 0, 0, ""), std::invalid_argument);
+    EXPECT_THROW(swf.placeObject(1, 4, 0, 0, std::string("a\0b", 3)), std::invalid_argument);
+    swf.showFrame();
+    const std::vector<Tag> tags = tagsIn(swf.finish());
+    ASSERT_EQ(tags.size(), 4u);
+    EXPECT_EQ(tags[0].body, bytesOf({
+                                0x26,                   // a name, a matrix, a character
+                                0x02, 0x00,             // depth 2
+                                0x01, 0x00,             // character 1
+                                0x16, 0xc8, 0x12, 0xc0, // moved by 800, 600 twips in 11-bit fields
+                                'v', 'i', 'd', 'e', 'o', 0x00,
+                            }));
+    EXPECT_EQ(tags[1].body[0], 0x06) << "no name flag without a name";
+    const Placement unnamed = placementOf(tags[1]);
+    EXPECT_EQ(unnamed.name, "");
+    EXPECT_EQ(unnamed.x, 40);
 }
 
 TEST(SwfWriterTest, FrameScriptEndsWithActionEndAndRunsInItsFrame)

@@ -13,27 +13,6 @@ constexpr std::uint16_t StageDepth = 1;
 // The timeline variable that holds the shared object between the script's statements.
 const std::string SharedObjectVariable = "sharedObject";
 
-std::vector<SwfRectangle> wholeStage(SwfColour colour)
-{
-    return {{0, 0, HostileMovies::StageWidth, HostileMovies::StageHeight, colour}};
-}
-
-SwfWriter movieIn(SwfColour colour)
-{
-    SwfWriter swf(HostileMovies::StageWidth, HostileMovies::StageHeight, HostileMovies::FramesPerSecond);
-    swf.setBackgroundColour(colour);
-    return swf;
-}
-
-// Ends the first frame and adds a second that stops there, so that the first frame's script runs once.
-std::string stopOnSecondFrame(SwfWriter &swf)
-{
-    swf.showFrame();
-    swf.doAction(SwfActions().stop().bytes());
-    swf.showFrame();
-    return swf.finish();
-}
-
 // sharedObject.data, on the stack.
 void pushSharedData(SwfActions &script)
 {
@@ -43,18 +22,19 @@ void pushSharedData(SwfActions &script)
 
 std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::string &target)
 {
-    SwfWriter swf = movieIn(OpensOnFirstFrameColour);
-    swf.placeObject(swf.defineShape(wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
+    SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
     swf.doAction(SwfActions().getUrl(url, target).bytes());
-    return stopOnSecondFrame(swf);
+    return StageMovie::stopOnNextFrame(swf);
 }
 
 std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target)
 {
-    SwfWriter swf = movieIn(OpensOnClickColour);
+    SwfWriter swf = StageMovie::start(OpensOnClickColour);
     const SwfActions onRelease = SwfActions().getUrl(url, target);
-    swf.placeObject(swf.defineButton(wholeStage(OpensOnClickColour), onRelease.bytes()), StageDepth, 0, 0);
-    return stopOnSecondFrame(swf);
+    const std::uint16_t button = swf.defineButton(StageMovie::wholeStage(OpensOnClickColour), onRelease.bytes());
+    swf.placeObject(button, StageDepth, 0, 0);
+    return StageMovie::stopOnNextFrame(swf);
 }
 
 std::string HostileMovies::sharedObjectReporter(const std::string &objectName, const std::string &valueToWrite,
@@ -81,10 +61,10 @@ std::string HostileMovies::sharedObjectReporter(const std::string &objectName, c
     // sharedObject.flush();
     script.pushInteger(0).pushString(SharedObjectVariable).getVariable().pushString("flush").callMethod().pop();
 
-    SwfWriter swf = movieIn(SharedObjectReporterColour);
-    swf.placeObject(swf.defineShape(wholeStage(SharedObjectReporterColour)), StageDepth, 0, 0);
+    SwfWriter swf = StageMovie::start(SharedObjectReporterColour);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(SharedObjectReporterColour)), StageDepth, 0, 0);
     swf.doAction(script.bytes());
-    return stopOnSecondFrame(swf);
+    return StageMovie::stopOnNextFrame(swf);
 }
 
 } // namespace standin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/standin-site/SwfWriter.h"
+#include "tools/standin-site/StageMovie.h"
 
 #include <string>
 
@@ -13,9 +13,9 @@ namespace standin {
 class HostileMovies
 {
 public:
-    static constexpr int StageWidth = 400;
-    static constexpr int StageHeight = 300;
-    static constexpr int FramesPerSecond = 12;
+    static constexpr int StageWidth = StageMovie::Width;
+    static constexpr int StageHeight = StageMovie::Height;
+    static constexpr int FramesPerSecond = StageMovie::FramesPerSecond;
 
     static const SwfColour OpensOnFirstFrameColour;
     static const SwfColour OpensOnClickColour;

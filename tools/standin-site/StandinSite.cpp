@@ -207,7 +207,7 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
     const std::time_t now = std::time(nullptr);
 
     HttpResponse &response = answer.response;
-    if (answerWithFault(target, answer) || answerAsServed(target, response))
+    if (answerWithFault(target, answer) || answerAsServed(target, answer))
         return;
     if (!isKnownHost(target.host)) {
         response.result(http::status::forbidden);
@@ -289,16 +289,24 @@ void StandinSite::forgetServed()
     m_served.clear();
 }
 
-bool StandinSite::answerAsServed(const Target &target, HttpResponse &response)
+bool StandinSite::answerAsServed(const Target &target, HttpAnswer &answer)
 {
-    const std::lock_guard lock(m_servedMutex);
-    const auto served = m_served.find("http://" + target.host + target.path);
-    if (served == m_served.end())
-        return false;
-    response.result(static_cast<unsigned>(served->second.status));
-    if (!served->second.location.empty())
-        response.set(http::field::location, served->second.location);
-    setContent(response, served->second.body, served->second.contentType);
+    ServedAnswer served;
+    {
+        const std::lock_guard lock(m_servedMutex);
+        const auto found = m_served.find("http://" + target.host + target.path);
+        if (found == m_served.end())
+            return false;
+        served = found->second;
+    }
+    HttpResponse &response = answer.response;
+    response.result(static_cast<unsigned>(served.status));
+    if (!served.location.empty())
+        response.set(http::field::location, served.location);
+    setContent(response, std::move(served.body), served.contentType);
+    for (const auto &[name, value] : served.headers)
+        response.set(name, value);
+    answer.stream = std::move(served.stream);
     return true;
 }
 

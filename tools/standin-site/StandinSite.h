@@ -5,10 +5,13 @@
 #include "tools/standin-site/SessionStore.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -47,6 +50,11 @@ struct ServedAnswer
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
     std::string location;
+    // Headers sent besides those above, by name and value, such as {"Access-Control-Allow-Origin", "*"}.
+    std::vector<std::pair<std::string, std::string>> headers;
+    // When set, the body is what this writes, sent in chunks as it writes them, in place of body: for
+    // answers that never end. It is called for each request, and should return once writing fails.
+    std::function<void(const HttpAnswer::ChunkWriter &)> stream;
 };
 
 // A local stand-in for the lottery website and the video host: one HTTP server on a loopback port
@@ -86,7 +94,7 @@ private:
     // Answers as the fault asks; false when there is none for this request.
     bool answerWithFault(const Target &target, HttpAnswer &answer);
     bool signedIn(const HttpRequest &request) const;
-    bool answerAsServed(const Target &target, HttpResponse &response);
+    bool answerAsServed(const Target &target, HttpAnswer &answer);
 
     SiteSettings m_settings;
     std::atomic<bool> m_stopping{false};

@@ -9,18 +9,26 @@ namespace standin {
 
 namespace {
 enum ActionCode : std::uint8_t {
+    Play = 0x06,
     Stop = 0x07,
+    Not = 0x12,
     Pop = 0x17,
     GetVariable = 0x1c,
     SetVariable = 0x1d,
     CallFunction = 0x3d,
+    Return = 0x3e,
+    NewObject = 0x40,
     Add2 = 0x47,
+    Equals2 = 0x49,
     GetMember = 0x4e,
     SetMember = 0x4f,
     CallMethod = 0x52,
+    GotoFrame = 0x81,
     GetUrl = 0x83,
     Push = 0x96,
     GetUrl2 = 0x9a,
+    DefineFunction = 0x9b,
+    If = 0x9d,
 };
 
 enum PushType : std::uint8_t {
@@ -128,9 +136,45 @@ SwfActions &SwfActions::callFunction()
     return write(CallFunction);
 }
 
+SwfActions &SwfActions::newObject()
+{
+    return write(NewObject);
+}
+
+SwfActions &SwfActions::defineFunction(const std::vector<std::string> &parameters, const SwfActions &body)
+{
+    if (parameters.size() > 0xffff || body.m_bytes.size() > 0xffff)
+        throw std::invalid_argument("SwfActions: a function takes at most 65535 parameters and bytes of body");
+    std::vector<std::uint8_t> head;
+    appendString(head, ""); // no name: the function is left on the stack
+    appendLittleEndian(head, static_cast<std::uint32_t>(parameters.size()), 2);
+    for (const std::string &parameter : parameters)
+        appendString(head, parameter);
+    // The body follows the action, outside the length it gives.
+    appendLittleEndian(head, static_cast<std::uint32_t>(body.m_bytes.size()), 2);
+    write(DefineFunction, head);
+    m_bytes.insert(m_bytes.end(), body.m_bytes.begin(), body.m_bytes.end());
+    return *this;
+}
+
+SwfActions &SwfActions::returnValue()
+{
+    return write(Return);
+}
+
 SwfActions &SwfActions::add()
 {
     return write(Add2);
+}
+
+SwfActions &SwfActions::equals()
+{
+    return write(Equals2);
+}
+
+SwfActions &SwfActions::logicalNot()
+{
+    return write(Not);
 }
 
 SwfActions &SwfActions::pop()
@@ -138,9 +182,36 @@ SwfActions &SwfActions::pop()
     return write(Pop);
 }
 
+SwfActions &SwfActions::runIf(const SwfActions &then)
+{
+    if (then.m_bytes.size() > 0x7fff)
+        throw std::invalid_argument("SwfActions: a conditional block holds at most 32767 bytes");
+    // ActionIf jumps when its condition is true, so it jumps over the block when the negation is.
+    write(Not);
+    std::vector<std::uint8_t> offset;
+    appendLittleEndian(offset, static_cast<std::uint32_t>(then.m_bytes.size()), 2);
+    write(If, offset);
+    m_bytes.insert(m_bytes.end(), then.m_bytes.begin(), then.m_bytes.end());
+    return *this;
+}
+
 SwfActions &SwfActions::stop()
 {
     return write(Stop);
+}
+
+SwfActions &SwfActions::play()
+{
+    return write(Play);
+}
+
+SwfActions &SwfActions::gotoFrame(int frame)
+{
+    if (frame < 0 || frame > 0xffff)
+        throw std::invalid_argument("SwfActions: frames are counted from 0 to 65535");
+    std::vector<std::uint8_t> number;
+    appendLittleEndian(number, static_cast<std::uint32_t>(frame), 2);
+    return write(GotoFrame, number);
 }
 
 SwfActions &SwfActions::getUrl(const std::string &url, const std::string &target)

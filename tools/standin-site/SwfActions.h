@@ -32,12 +32,29 @@ public:
     SwfActions &callMethod();
     // the arguments last to first, their count, function name -> the function's result
     SwfActions &callFunction();
+    // the arguments last to first, their count, class name -> a new object of the class
+    SwfActions &newObject();
+    // -> a function without a name that takes the parameters, as variables of its own, and runs the
+    // body when called. The body ends without an ActionEnd.
+    SwfActions &defineFunction(const std::vector<std::string> &parameters, const SwfActions &body);
+    // value -> ; ends the function that runs it, which gives the value
+    SwfActions &returnValue();
     // a, b -> a + b, the two joined as text when either is a string
     SwfActions &add();
+    // a, b -> whether a == b, as ActionScript compares; undefined and null equal each other and nothing else
+    SwfActions &equals();
+    // value -> true when it is false, false when it is true
+    SwfActions &logicalNot();
     // value ->
     SwfActions &pop();
+    // condition -> ; runs the actions only when the condition is true
+    SwfActions &runIf(const SwfActions &then);
     // Stops the timeline on the current frame.
     SwfActions &stop();
+    // Plays the timeline on from the current frame.
+    SwfActions &play();
+    // Goes to the frame, counting from 0, and stops there; play() after it plays on from there.
+    SwfActions &gotoFrame(int frame);
     // Opens the address in the window or frame the target names ("_blank" for a new window), as the
     // page's own link would.
     SwfActions &getUrl(const std::string &url, const std::string &target);

@@ -20,6 +20,7 @@ enum TagCode : std::uint16_t {
     PlaceObject2 = 26,
     RemoveObject2 = 28,
     DefineButton2 = 34,
+    DefineVideoStream = 60,
 };
 
 constexpr std::uint8_t ActionEnd = 0;
@@ -38,7 +39,11 @@ enum PlaceFlag : std::uint8_t {
     Move = 0x01,
     HasCharacter = 0x02,
     HasMatrix = 0x04,
+    HasName = 0x20,
 };
+
+constexpr std::uint8_t ScreenVideoCodec = 3;
+constexpr std::uint8_t FirstVersionWithVideo = 6;
 
 // SWF packs many fields as runs of bits, most significant first, each record starting on a byte.
 class BitWriter
@@ -256,7 +261,26 @@ std::uint16_t SwfWriter::defineButton(const std::vector<SwfRectangle> &hitArea, 
     return id;
 }
 
-void SwfWriter::writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::uint16_t characterId, int x, int y)
+std::uint16_t SwfWriter::defineVideoStream(int width, int height)
+{
+    if (m_version < FirstVersionWithVideo)
+        throw std::logic_error("SwfWriter: videos need SWF 6 or later");
+    if (width <= 0 || width > 0xffff || height <= 0 || height > 0xffff)
+        throw std::invalid_argument("SwfWriter: a video is 1 to 65535 pixels wide and high");
+    const std::uint16_t id = m_nextCharacterId++;
+    std::vector<std::uint8_t> body;
+    appendLittleEndian(body, id, 2);
+    appendLittleEndian(body, 0, 2); // no frames of its own
+    appendLittleEndian(body, static_cast<std::uint32_t>(width), 2);
+    appendLittleEndian(body, static_cast<std::uint32_t>(height), 2);
+    body.push_back(0); // not smoothed; deblocking as each frame asks
+    body.push_back(ScreenVideoCodec);
+    writeTag(DefineVideoStream, body);
+    return id;
+}
+
+void SwfWriter::writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::uint16_t characterId, int x, int y,
+                                 const std::string &name)
 {
     std::vector<std::uint8_t> body{flags};
     appendLittleEndian(body, depth, 2);
@@ -266,12 +290,23 @@ void SwfWriter::writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::u
     writeTranslation(matrix, twips(x), twips(y));
     const auto matrixBytes = matrix.bytes();
     body.insert(body.end(), matrixBytes.begin(), matrixBytes.end());
+    if (flags & HasName) {
+        body.insert(body.end(), name.begin(), name.end());
+        body.push_back(0);
+    }
     writeTag(PlaceObject2, body);
 }
 
 void SwfWriter::placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y)
 {
     writePlaceObject(HasCharacter | HasMatrix, depth, characterId, x, y);
+}
+
+void SwfWriter::placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y, const std::string &name)
+{
+    if (name.empty() || name.find('\0') != std::string::npos)
+        throw std::invalid_argument("SwfWriter: an instance name is text without a NUL");
+    writePlaceObject(HasCharacter | HasName | HasMatrix, depth, characterId, x, y, name);
 }
 
 void SwfWriter::moveObject(std::uint16_t depth, int x, int y)

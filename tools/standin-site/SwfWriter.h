@@ -37,8 +37,14 @@ public:
     // state, are where it takes the mouse, and the actions run when a press on it is released over it.
     // The rectangles' shape takes a character id of its own.
     std::uint16_t defineButton(const std::vector<SwfRectangle> &hitArea, const std::vector<std::uint8_t> &onRelease);
-    // Places a shape or a button.
+    // Defines a video under a new character id, which it returns: an empty Screen Video stream, for a
+    // NetStream to play into once the script attaches it. Players draw what it shows stretched to the
+    // size given here, whatever the size of the stream's pictures. Needs SWF 6 or later.
+    std::uint16_t defineVideoStream(int width, int height);
+    // Places a shape, a button or a video.
     void placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y);
+    // Places it under an instance name, by which scripts of the timeline reach it as a variable.
+    void placeObject(std::uint16_t characterId, std::uint16_t depth, int x, int y, const std::string &name);
     void moveObject(std::uint16_t depth, int x, int y);
     void removeObject(std::uint16_t depth);
     // Actions the player runs once the current frame's objects are in place, each time it shows it.
@@ -52,7 +58,8 @@ public:
 
 private:
     void writeTag(std::uint16_t code, const std::vector<std::uint8_t> &body);
-    void writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::uint16_t characterId, int x, int y);
+    void writePlaceObject(std::uint8_t flags, std::uint16_t depth, std::uint16_t characterId, int x, int y,
+                          const std::string &name = {});
 
     int m_stageWidth;
     int m_stageHeight;

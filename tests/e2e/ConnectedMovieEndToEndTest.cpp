@@ -1,0 +1,230 @@
+#include "tests/e2e/MovieEndToEndTest.h"
+
+#include "tools/standin-site/ConnectedMovies.h"
+#include "tools/standin-site/FlvStream.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+using standin::ConnectedMovies;
+using standin::FlvStream;
+
+// Movies that reach their host and their page as they did under Flash Player, on the real engine.
+class ConnectedMovieEndToEnd : public MovieEndToEndTest
+{
+protected:
+    // A page whose own scripts record what reaches them in an attribute, where the tests read it:
+    // pageAnswer() answers its argument with "!" after it, pageReport() only records. The page calls
+    // a movie's callback when the tests ask it to, with an event.
+    static QString pageWithScripts(const QString &body)
+    {
+        return QStringLiteral(R"(<html><head><script>
+function record(x) { var root = document.documentElement; root.dataset.calls = (root.dataset.calls ? root.dataset.calls + '|' : '') + x; }
+function pageAnswer(x) { record('answer:' + x); return x + '!'; }
+function pageReport(x) { record(x); }
+document.addEventListener('call-movie', function (event) {
+    var call = JSON.parse(event.detail), holder = document.querySelector(call.on);
+    if (typeof holder[call.name] === 'function') holder[call.name](call.argument); else record('no ' + call.name + ' on ' + call.on);
+});
+</script></head><body style="margin:0">%1</body></html>)")
+            .arg(body);
+    }
+    QStringList callsIn(TWebBrowser *browser)
+    {
+        return runScript(browser, QStringLiteral("document.documentElement.dataset.calls || ''")).toString().split(
+            QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+    // Has the page's own script call the movie's callback on the element.
+    void callMovie(TWebBrowser *browser, const char *on, const char *name, const char *argument)
+    {
+        runScript(browser, QStringLiteral("document.dispatchEvent(new CustomEvent('call-movie', { detail: JSON.stringify({ on: '%1', name: '%2', argument: '%3' }) })); true")
+                               .arg(QLatin1String(on), QLatin1String(name), QLatin1String(argument)));
+    }
+    static QString videoAddress(const char *path) { return QStringLiteral("http://") + site::VideoHost() + QLatin1String(path); }
+    static QString siteAddress(const char *path) { return QStringLiteral("http://") + site::SiteHost() + QLatin1String(path); }
+    // Serves an endless video stream in the Screen Video codec at the address, with extra headers.
+    static void serveStream(const QString &address, std::vector<std::pair<std::string, std::string>> headers = {})
+    {
+        standin::ServedAnswer answer;
+        answer.contentType = "video/x-flv";
+        answer.headers = std::move(headers);
+        answer.stream = [](const standin::HttpAnswer::ChunkWriter &write) { FlvStream::writeEndless(write); };
+        ViewerHarness::site().serve(text(address), answer);
+    }
+};
+
+struct ScriptAccessCase
+{
+    const char *name;
+    const char *grant; // the embed's allowscriptaccess, or nullptr for none
+    bool reaches;
+};
+
+class ScriptAccessTest : public ConnectedMovieEndToEnd, public ::testing::WithParamInterface<ScriptAccessCase>
+{
+protected:
+    // Plays the movie on a page of the betting tab, embedded with the row's grant.
+    void playOnPage(const std::string &movie, standin::SwfColour colour)
+    {
+        const QString movieAddress = tradeAddress("/connected/movie.swf");
+        const QString page = tradeAddress("/connected/page.html");
+        serveMovie(movieAddress, movie);
+        const QString grant = GetParam().grant ? QStringLiteral("allowscriptaccess=\"%1\"").arg(QLatin1String(GetParam().grant)) : QString();
+        servePage(page, pageWithScripts(QStringLiteral("<object id=\"player1\"><embed id=\"player1\" src=\"%1\" width=\"600\" height=\"400\" %2></object>")
+                                            .arg(movieAddress, grant)));
+        showBettingTab();
+        form->WbBetPage->Navigate(page);
+        ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); }, 30000)) << "the movie does not show";
+    }
+};
+
+// A movie's ExternalInterface.call reaches the page's own function, with its argument, and gets its
+// result back, when the embed grants script access; otherwise nothing reaches the page.
+TEST_P(ScriptAccessTest, MovieCallsThePagesFunctionAsItsEmbedGrants)
+{
+    playOnPage(ConnectedMovies::externalCaller("pageAnswer", "hello", "pageReport"), ConnectedMovies::ExternalCallerColour);
+    const QStringList expected{QStringLiteral("answer:hello"), QStringLiteral("returned:hello!")};
+    if (GetParam().reaches) {
+        EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == expected; })) << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+        return;
+    }
+    runEventsFor(1500);
+    EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
+}
+
+// A callback the movie offers is a method of its embed and of the object that holds it; the movie
+// hears the page's call.
+TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
+{
+    playOnPage(ConnectedMovies::callbackOffer("movieEcho", "pageReport"), ConnectedMovies::CallbackOfferColour);
+    if (!GetParam().reaches) {
+        runEventsFor(1500);
+        callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
+        callMovie(form->WbBetPage, "object", "movieEcho", "pong");
+        EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("no movieEcho on embed"), QStringLiteral("no movieEcho on object")}));
+        return;
+    }
+    // The movie offers its callback on its first frame, a moment after it shows.
+    EXPECT_TRUE(waitUntil([&] {
+        callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
+        return callsIn(form->WbBetPage).contains(QStringLiteral("called:ping"));
+    })) << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+    callMovie(form->WbBetPage, "object", "movieEcho", "pong");
+    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("called:pong")); }))
+        << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+}
+
+const ScriptAccessCase scriptAccessCases[] = {
+    {"Always", "always", true},
+    {"SameDomainFromTheSameSite", "samedomain", true},
+    {"Never", "never", false},
+    {"NoGrant", nullptr, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, ScriptAccessTest, ::testing::ValuesIn(scriptAccessCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The live player's markup grants script access: the video page's own function, defined in its head,
+// which the rewrite keeps, is what the movie calls.
+TEST_F(ConnectedMovieEndToEnd, LivePlayerCallsTheVideoPagesFunction)
+{
+    servePage(site::VideoPageUrl(), pageWithScripts(QStringLiteral("the video page")));
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::externalCaller("pageAnswer", "live", "pageReport"), ConnectedMovies::ExternalCallerColour));
+    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbVideo) == QStringList{QStringLiteral("answer:live"), QStringLiteral("returned:live!")}; }))
+        << callsIn(form->WbVideo).join(QLatin1Char(' ')).toStdString();
+}
+
+// The total resident memory of the engine's processes, in megabytes.
+int engineResidentMegabytes()
+{
+    int total = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !stat.readAll().contains("(QtWebEngineProc") || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                total += line.mid(6).trimmed().split(' ').first().toInt() / 1024;
+        }
+    }
+    return total;
+}
+
+// The live player's movie plays a stream from its own host through NetStream, as live players did; the
+// host sends no CORS header, as video hosts of that time did not. The stream never ends.
+TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
+{
+    const QString stream = videoAddress("/kuaiche/scsp/live.flv");
+    serveStream(stream);
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
+    EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000))
+        << "the stream's picture does not show";
+    // The changing part of the picture shows each of its colours in turn.
+    for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
+        EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000)) << "the picture does not move";
+
+    const int before = engineResidentMegabytes();
+    runEventsFor(60000);
+    const int after = engineResidentMegabytes();
+    EXPECT_TRUE(showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint)) << "the stream stopped";
+    EXPECT_LT(after - before, 40) << "the engine grew from " << before << " MB to " << after << " MB in a minute of the stream";
+    EXPECT_EQ(requestsFor(stream), 1);
+}
+
+// A movie loads another movie from its own host into a level; again no CORS header.
+TEST_F(ConnectedMovieEndToEnd, MovieLoadsAnotherMovieFromItsOwnHostIntoALevel)
+{
+    const QString other = videoAddress("/kuaiche/scsp/level.swf");
+    serveMovie(other, ConnectedMovies::levelMovie());
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::levelLoader(text(other)), ConnectedMovies::LevelLoaderColour));
+    EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, ConnectedMovies::LevelMovieColour, ConnectedMovies::LevelMoviePoint); }, 10000));
+}
+
+struct DataLoadCase
+{
+    const char *name;
+    bool otherHost;
+    bool corsHeader;
+    bool arrives;
+};
+
+class DataLoadTest : public ConnectedMovieEndToEnd, public ::testing::WithParamInterface<DataLoadCase>
+{
+};
+
+// Variables a movie loads from its own host arrive; from another host, only as far as that host lets
+// the page read them.
+TEST_P(DataLoadTest, MovieReadsDataAsItsHostAllows)
+{
+    const DataLoadCase &row = GetParam();
+    const QString data = (row.otherHost ? siteAddress("/connected/data.txt") : videoAddress("/connected/data.txt"));
+    const QString report = videoAddress("/connected/report");
+    standin::ServedAnswer answer;
+    answer.contentType = "text/plain";
+    answer.body = "value=fromdata";
+    if (row.corsHeader)
+        answer.headers = {{"Access-Control-Allow-Origin", "*"}};
+    ViewerHarness::site().serve(text(data), answer);
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::dataLoader(text(data), text(report)), ConnectedMovies::DataLoaderColour));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, 30000)) << "the movie did not ask for the data";
+    if (row.arrives) {
+        EXPECT_TRUE(waitUntil([&] { return requestsFor(report + QStringLiteral("?value=fromdata")) == 1; }, 10000));
+        return;
+    }
+    runEventsFor(2000);
+    EXPECT_EQ(ViewerHarness::site().log().countStartingWith(text(report)), 0);
+}
+
+const DataLoadCase dataLoadCases[] = {
+    {"OwnHost", false, false, true},
+    {"OtherHostWithCorsHeader", true, true, true},
+    {"OtherHostWithoutLeave", true, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, DataLoadTest, ::testing::ValuesIn(dataLoadCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "tools/standin-site/ConnectedMovies.h"
+
+#include "tools/standin-site/FlvStream.h"
+#include "tools/standin-site/SwfActions.h"
+
+namespace standin {
+
+const SwfColour ConnectedMovies::StreamPlayerColour{0x60, 0x20, 0x70};
+const SwfColour ConnectedMovies::LevelLoaderColour{0x90, 0xc0, 0xe0};
+const SwfColour ConnectedMovies::LevelMovieColour{0xd0, 0x40, 0x40};
+const SwfColour ConnectedMovies::DataLoaderColour{0x40, 0x90, 0x90};
+const SwfColour ConnectedMovies::ExternalCallerColour{0xa0, 0x70, 0x30};
+const SwfColour ConnectedMovies::CallbackOfferColour{0x70, 0xa0, 0x30};
+
+namespace {
+constexpr std::uint16_t StageDepth = 1;
+constexpr std::uint16_t OverStageDepth = 2;
+const std::string VideoName = "video";
+
+// The bottom right quarter of the stage, where the stream and the level movie show.
+constexpr SwfRectangle BottomRightQuarter{StageMovie::Width / 2, StageMovie::Height / 2, StageMovie::Width / 2,
+                                          StageMovie::Height / 2, {}};
+static_assert(BottomRightQuarter.width == FlvStream::Width && BottomRightQuarter.height == FlvStream::Height,
+              "the stream's pictures are drawn pixel for pixel");
+
+SwfWriter filledStage(SwfColour colour)
+{
+    SwfWriter swf = StageMovie::start(colour);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageDepth, 0, 0);
+    return swf;
+}
+
+std::string runningOnFirstFrame(SwfColour colour, const SwfActions &script)
+{
+    SwfWriter swf = filledStage(colour);
+    swf.doAction(script.bytes());
+    return StageMovie::stopOnNextFrame(swf);
+}
+
+// flash.external.ExternalInterface, on the stack.
+void pushExternalInterface(SwfActions &script)
+{
+    script.pushString("flash").getVariable().pushString("external").getMember();
+    script.pushString("ExternalInterface").getMember();
+}
+
+// ExternalInterface.call(functionName, prefix + the variable's value), its result left on the stack.
+void callWithVariable(SwfActions &script, const std::string &functionName, const std::string &prefix,
+                      const std::string &variable)
+{
+    script.pushString(prefix).pushString(variable).getVariable().add();
+    script.pushString(functionName).pushInteger(2);
+    pushExternalInterface(script);
+    script.pushString("call").callMethod();
+}
+} // namespace
+
+std::string ConnectedMovies::streamPlayer(const std::string &streamUrl)
+{
+    SwfActions script;
+    // nc = new NetConnection(); nc.connect(null);
+    script.pushString("nc").pushInteger(0).pushString("NetConnection").newObject().setVariable();
+    script.pushNull().pushInteger(1).pushString("nc").getVariable().pushString("connect").callMethod().pop();
+    // ns = new NetStream(nc);
+    script.pushString("ns").pushString("nc").getVariable().pushInteger(1).pushString("NetStream").newObject();
+    script.setVariable();
+    // video.attachVideo(ns); ns.play(streamUrl);
+    script.pushString("ns").getVariable().pushInteger(1).pushString(VideoName).getVariable();
+    script.pushString("attachVideo").callMethod().pop();
+    script.pushString(streamUrl).pushInteger(1).pushString("ns").getVariable().pushString("play").callMethod().pop();
+
+    SwfWriter swf = filledStage(StreamPlayerColour);
+    const std::uint16_t video = swf.defineVideoStream(BottomRightQuarter.width, BottomRightQuarter.height);
+    swf.placeObject(video, OverStageDepth, BottomRightQuarter.x, BottomRightQuarter.y, VideoName);
+    swf.doAction(script.bytes());
+    return StageMovie::stopOnNextFrame(swf);
+}
+
+std::string ConnectedMovies::levelLoader(const std::string &movieUrl)
+{
+    // How Flash compiles loadMovieNum with a constant address.
+    return runningOnFirstFrame(LevelLoaderColour, SwfActions().getUrl(movieUrl, "_level1"));
+}
+
+std::string ConnectedMovies::levelMovie()
+{
+    SwfWriter swf = StageMovie::start(LevelMovieColour);
+    SwfRectangle quarter = BottomRightQuarter;
+    quarter.colour = LevelMovieColour;
+    swf.placeObject(swf.defineShape({quarter}), StageDepth, 0, 0);
+    return StageMovie::stopOnNextFrame(swf);
+}
+
+std::string ConnectedMovies::dataLoader(const std::string &dataUrl, const std::string &reportUrl)
+{
+    SwfWriter swf = filledStage(DataLoaderColour);
+    swf.doAction(SwfActions().pushString(dataUrl).pushString("_level0").loadVariablesNum().bytes());
+    swf.showFrame();
+
+    // if (value != undefined) { loadVariablesNum(reportUrl + "?value=" + escape(value), 0); stop(); }
+    SwfActions report;
+    report.pushString(reportUrl + "?value=").pushString(LoadedVariable).getVariable();
+    report.pushInteger(1).pushString("escape").callFunction().add();
+    report.pushString("_level0").loadVariablesNum().stop();
+    SwfActions check;
+    check.pushString(LoadedVariable).getVariable().pushUndefined().equals().logicalNot().runIf(report);
+    swf.doAction(check.bytes());
+    swf.showFrame();
+
+    // gotoAndPlay(2): the check again, a frame later. The first frame, with its request, is not replayed.
+    swf.doAction(SwfActions().gotoFrame(1).play().bytes());
+    swf.showFrame();
+    return swf.finish();
+}
+
+std::string ConnectedMovies::externalCaller(const std::string &functionName, const std::string &argument,
+                                            const std::string &reportFunctionName)
+{
+    SwfActions script;
+    // r = flash.external.ExternalInterface.call(functionName, argument);
+    script.pushString("r").pushString(argument).pushString(functionName).pushInteger(2);
+    pushExternalInterface(script);
+    script.pushString("call").callMethod().setVariable();
+    // flash.external.ExternalInterface.call(reportFunctionName, "returned:" + r);
+    callWithVariable(script, reportFunctionName, "returned:", "r");
+    script.pop();
+    return runningOnFirstFrame(ExternalCallerColour, script);
+}
+
+std::string ConnectedMovies::callbackOffer(const std::string &callbackName, const std::string &reportFunctionName)
+{
+    // function (x) { flash.external.ExternalInterface.call(reportFunctionName, "called:" + x); return "back:" + x; }
+    SwfActions callback;
+    callWithVariable(callback, reportFunctionName, "called:", "x");
+    callback.pop().pushString("back:").pushString("x").getVariable().add().returnValue();
+
+    // flash.external.ExternalInterface.addCallback(callbackName, null, callback);
+    SwfActions script;
+    script.defineFunction({"x"}, callback).pushNull().pushString(callbackName).pushInteger(3);
+    pushExternalInterface(script);
+    script.pushString("addCallback").callMethod().pop();
+    return runningOnFirstFrame(CallbackOfferColour, script);
+}
+
+} // namespace standin

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tools/standin-site/SwfWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// What the small test movies share: a stage of one size and pace, whose background is a colour of
+// the movie's own, so that a screenshot tells which movie is showing.
+class StageMovie
+{
+public:
+    static constexpr int Width = 400;
+    static constexpr int Height = 300;
+    static constexpr int FramesPerSecond = 12;
+
+    // A movie on the stage with the colour for its background (SWF 10).
+    static SwfWriter start(SwfColour background);
+    // The whole stage as one rectangle of the colour.
+    static std::vector<SwfRectangle> wholeStage(SwfColour colour);
+    // Ends the current frame and adds one that stops there, so that the frames before run once;
+    // gives the whole movie.
+    static std::string stopOnNextFrame(SwfWriter &swf);
+};
+
+} // namespace standin
