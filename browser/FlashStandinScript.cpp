@@ -20,7 +20,7 @@ QWebEngineScript FlashStandinScript::script()
             .arg(QLatin1String(FrameName), QLatin1String(FlashEmulatorScheme::Name))
             .arg(FlashEmulatorScheme::PlayerHostLabelLength)
             .arg(MovieSizeCap)
-            .arg(PageReportScript::prefix(), PageReportScript::MovieScriptAccessName),
+            .arg(PageReportScript::prefix(), PageReportScript::MovieScriptAccessName, PageReportScript::MovieHostRequestName),
         false);
     return made;
 }

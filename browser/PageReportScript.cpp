@@ -21,6 +21,7 @@ const QString LinkClickedName = QStringLiteral("other-application-link");
 } // namespace
 
 const QString PageReportScript::MovieScriptAccessName = QStringLiteral("movie-script-access");
+const QString PageReportScript::MovieHostRequestName = QStringLiteral("movie-host-request");
 
 const QString &PageReportScript::prefix()
 {
@@ -54,6 +55,8 @@ PageReportScript::Report PageReportScript::reportIn(const QString &consoleMessag
         return {OtherApplicationLinkClicked, url};
     if (kind == MovieScriptAccessName)
         return {MovieScriptAccessGranted, url};
+    if (kind == MovieHostRequestName)
+        return {MovieHostRequest, url};
     return {};
 }
 

@@ -15,11 +15,12 @@ namespace browser {
 // - a click of the user's on a link whose address is of another scheme than the web's (mail, a chat
 //   program): the engine hands no such address to the desktop, so the link is held and reported;
 // - a movie whose embed grants it script access, with the token its player was given (reported by
-//   the movie's stand-in, with this prefix).
+//   the movie's stand-in, with this prefix);
+// - a movie's request to an origin other than its page's, from the stand-in (MovieHostRequests).
 class PageReportScript
 {
 public:
-    enum Kind { NoReport, FrameComplete, OtherApplicationLinkClicked, MovieScriptAccessGranted };
+    enum Kind { NoReport, FrameComplete, OtherApplicationLinkClicked, MovieScriptAccessGranted, MovieHostRequest };
     struct Report
     {
         Kind kind = NoReport;
@@ -30,6 +31,7 @@ public:
     // What starts every report, and the name of the report of a movie granted script access.
     static const QString &prefix();
     static const QString MovieScriptAccessName;
+    static const QString MovieHostRequestName;
     // The report a console message carries, if it is one.
     static Report reportIn(const QString &consoleMessage);
 };

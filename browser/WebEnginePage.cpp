@@ -1,5 +1,6 @@
 #include "browser/WebEnginePage.h"
 
+#include "browser/MovieHostRequests.h"
 #include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
@@ -17,6 +18,7 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
     , m_browser(browser)
     , m_navigations(new PageNavigations(this, browser))
     , m_receiver(new NewWindowReceiver(this, m_navigations))
+    , m_movieHostRequests(new MovieHostRequests(this))
 {
     m_navigations->setReceiver(m_receiver);
     setUrlRequestInterceptor(m_navigations);
@@ -63,6 +65,12 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
         break;
     case PageReportScript::MovieScriptAccessGranted:
         MovieScriptAccess::instance().grant(this, report.url);
+        break;
+    case PageReportScript::MovieHostRequest:
+        // Pages are not made, nor scripts run, inside the engine's call.
+        QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.url] {
+            requests->handle(json);
+        }, Qt::QueuedConnection);
         break;
     }
 }

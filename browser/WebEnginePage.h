@@ -4,6 +4,7 @@
 
 namespace browser {
 
+class MovieHostRequests;
 class NewWindowReceiver;
 class PageNavigations;
 class WebEngineBrowser;
@@ -32,6 +33,7 @@ private:
     WebEngineBrowser *m_browser;
     PageNavigations *m_navigations;
     NewWindowReceiver *m_receiver;
+    MovieHostRequests *m_movieHostRequests;
 };
 
 } // namespace browser

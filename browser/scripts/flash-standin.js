@@ -2,16 +2,22 @@
 // plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page.
 // %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
 // player origin's host; %4: the most of a movie's answer that is read; %5: the prefix of a report to
-// the viewer, with the run's secret; %6: the name of the report of a movie granted script access.
+// the viewer, with the run's secret; %6: the name of the report of a movie granted script access;
+// %7: the name of the report of a request to another origin.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
-// message channel and are made from this page, so they reach the movie's host as the page's own
-// requests do, with its cookies; bodies are handed on a chunk at a time, as the player asks for them.
+// message channel, and are made as Flash Player made them: to the movie's own host freely, with its
+// cookies; to another host without cookies, and read only when it is a movie, an image, a sound or a
+// video to show, when the host's CORS headers allow the movie's origin, or when its
+// /crossdomain.xml grants the movie's host. Requests to this page's origin are made by this page;
+// to any other, by the viewer from a hidden page of that origin. Bodies are handed on a chunk at a
+// time, as the player asks for them.
 (function () {
     var marker = '%1';
     var sizeCap = Number('%4');
     var reportPrefix = '%5';
     var scriptAccessReport = '%6';
+    var hostRequestReport = '%7';
     // This page's own player origin: its origin in hexadecimal, in labels.
     var playerOrigin = (function () {
         var digits = Array.from(new TextEncoder().encode(location.origin), function (byte) {
@@ -46,8 +52,8 @@
         return layer;
     }
 
-    function servesFlashMovie(response, bytes) {
-        var type = (response.headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+    function servesFlashMovie(headers, bytes) {
+        var type = (headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
         if (type === 'application/x-shockwave-flash')
             return true;
         // Compressed with zlib or LZMA, or not at all.
@@ -78,10 +84,10 @@
         return token;
     }
 
-    function playInEmulator(frame, embed, address, bytes) {
+    function playInEmulator(frame, embed, address, bytes, movieOrigin) {
         var channel = new MessageChannel();
         var token = grantsScriptAccess(embed, address) ? grantScriptAccess() : '';
-        connections.set(frame, new MovieConnection(channel.port1, embed, token !== ''));
+        connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin));
         frame.addEventListener('load', function () {
             frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: token },
                                             playerOrigin, [bytes, channel.port2]);
@@ -92,15 +98,59 @@
     // What one movie's player asks of this page: its requests, and, with script access, the callbacks
     // it offers the page's scripts.
     var connections = new Map();
-    function MovieConnection(port, embed, scriptAccess) {
-        var readers = new Map();
+    function MovieConnection(port, embed, scriptAccess, movieOrigin) {
+        var requests = new Map();
         var callbackNames = new Set();
+        var policies = new Map();
+        var movieHost = new URL(movieOrigin).hostname;
         function send(message, transfer) {
             port.postMessage(message, transfer || []);
         }
         function fail(id) {
-            readers.delete(id);
+            requests.delete(id);
             send({ id: id, failed: true });
+        }
+        // Whether the origin's /crossdomain.xml grants the movie's host; asked once.
+        function policyOf(origin) {
+            if (!policies.has(origin)) {
+                var source = openSource(origin + '/crossdomain.xml', 'GET', [], null, false);
+                policies.set(origin, source.head.then(function (head) {
+                    if (head.status !== 200) {
+                        source.cancel();
+                        return false;
+                    }
+                    return readStart(source, 65536).then(function (start) {
+                        source.cancel();
+                        return policyGrants(new TextDecoder().decode(start.bytes), movieHost);
+                    });
+                }).catch(function () {
+                    return false;
+                }));
+            }
+            return policies.get(origin);
+        }
+        function corsAllows(head) {
+            var allowed = '';
+            head.headers.forEach(function (header) {
+                if (String(header[0]).toLowerCase() === 'access-control-allow-origin')
+                    allowed = String(header[1]).trim();
+            });
+            return allowed === '*' || allowed === movieOrigin;
+        }
+        // Another host's answer, read as far as Flash Player read it: its start tells a movie, an image,
+        // a sound or a video; anything else needs the host's leave.
+        function guarded(source, origin) {
+            return source.head.then(function (head) {
+                return readStart(source, 4).then(function (start) {
+                    if (isShownContent(start.bytes) || corsAllows(head))
+                        return { head: head, start: start };
+                    return policyOf(origin).then(function (granted) {
+                        if (!granted)
+                            throw new TypeError('Refused by ' + origin);
+                        return { head: head, start: start };
+                    });
+                });
+            });
         }
         function start(request) {
             var id = request.id;
@@ -112,67 +162,80 @@
                 return;
             }
             var method = String(request.method || 'GET').toUpperCase();
-            if (!/^https?:$/.test(url.protocol) || (method !== 'GET' && method !== 'POST') || readers.has(id)) {
+            if (!/^https?:$/.test(url.protocol) || (method !== 'GET' && method !== 'POST') || requests.has(id)) {
                 fail(id);
                 return;
             }
-            readers.set(id, null);
-            // Its own host, as the page reaches it, with its cookies; another host as far as its CORS
-            // headers let the page read it.
-            var ownHost = url.origin === location.origin;
-            var init = {
-                method: method,
-                headers: Array.isArray(request.headers) ? request.headers : [],
-                credentials: ownHost ? 'include' : 'same-origin',
-                mode: ownHost ? 'same-origin' : 'cors',
-                redirect: 'follow',
-                cache: 'no-store'
-            };
-            if (method === 'POST' && request.body instanceof ArrayBuffer)
-                init.body = request.body;
-            fetch(url.href, init).then(function (response) {
-                if (!readers.has(id)) {
-                    if (response.body)
-                        response.body.cancel();
+            var ownHost = url.origin === movieOrigin;
+            var headers = Array.isArray(request.headers) ? request.headers : [];
+            var body = method === 'POST' && request.body instanceof ArrayBuffer ? request.body : null;
+            var entry = { source: null, start: null };
+            requests.set(id, entry);
+            // Data sent to another host needs its leave first, as Flash Player asked for it.
+            var leave = ownHost || method !== 'POST' ? Promise.resolve(true) : policyOf(url.origin);
+            leave.then(function (granted) {
+                if (!granted)
+                    throw new TypeError('Refused by ' + url.origin);
+                if (!requests.has(id))
+                    return null;
+                entry.source = openSource(url.href, method, headers, body, ownHost);
+                if (ownHost)
+                    return entry.source.head.then(function (head) { return { head: head, start: null }; });
+                return guarded(entry.source, url.origin);
+            }).then(function (answer) {
+                if (!answer)
+                    return;
+                if (!requests.has(id)) {
+                    entry.source.cancel();
                     return;
                 }
-                readers.set(id, response.body ? response.body.getReader() : null);
-                var headers = [];
-                response.headers.forEach(function (value, name) { headers.push([name, value]); });
-                send({ id: id, head: { status: response.status, statusText: response.statusText, headers: headers,
-                                       url: response.url, redirected: response.redirected } });
-            }, function () {
-                if (readers.has(id))
+                entry.start = answer.start;
+                send({ id: id, head: answer.head });
+            }).catch(function () {
+                if (entry.source)
+                    entry.source.cancel();
+                if (requests.has(id))
                     fail(id);
             });
         }
         function pull(id) {
-            var reader = readers.get(id);
-            if (!reader) {
-                readers.delete(id);
+            var entry = requests.get(id);
+            if (!entry || !entry.source) {
+                fail(id);
+                return;
+            }
+            if (entry.start) {
+                var start = entry.start;
+                entry.start = start.done ? { bytes: new Uint8Array(0), done: true } : null;
+                if (start.bytes.byteLength > 0 || !start.done) {
+                    var first = start.bytes.buffer.slice(start.bytes.byteOffset, start.bytes.byteOffset + start.bytes.byteLength);
+                    send({ id: id, chunk: first }, [first]);
+                    return;
+                }
+                requests.delete(id);
                 send({ id: id, done: true });
                 return;
             }
-            reader.read().then(function (part) {
-                if (!readers.has(id))
+            entry.source.read().then(function (part) {
+                if (!requests.has(id))
                     return;
                 if (part.done) {
-                    readers.delete(id);
+                    requests.delete(id);
                     send({ id: id, done: true });
                     return;
                 }
                 var chunk = part.value.buffer.slice(part.value.byteOffset, part.value.byteOffset + part.value.byteLength);
                 send({ id: id, chunk: chunk }, [chunk]);
             }, function () {
-                if (readers.has(id))
+                if (requests.has(id))
                     fail(id);
             });
         }
         function cancel(id) {
-            var reader = readers.get(id);
-            readers.delete(id);
-            if (reader)
-                reader.cancel();
+            var entry = requests.get(id);
+            requests.delete(id);
+            if (entry && entry.source)
+                entry.source.cancel();
         }
         // The page's scripts call a callback on the embed and on the object that holds it, as they did
         // under Flash Player; the call is handed to the movie, and gives nothing back.
@@ -214,23 +277,174 @@
                 embed.parentElement.addEventListener('xysc-flash-call', callFromPage);
         }
         this.close = function () {
-            readers.forEach(function (reader, id) { cancel(id); });
+            Array.from(requests.keys()).forEach(cancel);
             port.close();
         };
     }
 
+    // One request's answer, read a chunk at a time: head resolves with the status and headers, read()
+    // as a stream reader's does.
+    function pageSource(url, init) {
+        var reader = null;
+        var cancelled = false;
+        var head = fetch(url, init).then(function (response) {
+            reader = response.body ? response.body.getReader() : null;
+            if (cancelled && reader)
+                reader.cancel();
+            var headers = [];
+            response.headers.forEach(function (value, name) { headers.push([name, value]); });
+            return { status: response.status, statusText: response.statusText, headers: headers, url: response.url,
+                     redirected: response.redirected };
+        });
+        return {
+            head: head,
+            read: function () { return reader ? reader.read() : Promise.resolve({ done: true }); },
+            cancel: function () {
+                cancelled = true;
+                if (reader)
+                    reader.cancel();
+            }
+        };
+    }
+
+    var hostAnswers = new Map();
+    var hostRequestCount = 0;
+    // The viewer's answers, run in this world: the page's scripts cannot reach it.
+    window.xyscHostAnswer = function (message) {
+        var handler = message && hostAnswers.get(message.id);
+        if (handler)
+            handler(message);
+    };
+    function toViewer(message) {
+        console.log(reportPrefix + hostRequestReport + ':' + JSON.stringify(message));
+    }
+    function base64Of(bytes) {
+        var text = '';
+        for (var i = 0; i < bytes.length; i += 0x8000)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return btoa(text);
+    }
+    function bytesOf(text) {
+        var raw = atob(text);
+        var bytes = new Uint8Array(raw.length);
+        for (var i = 0; i < raw.length; ++i)
+            bytes[i] = raw.charCodeAt(i);
+        return bytes;
+    }
+    function hostSource(url, init) {
+        var id = ++hostRequestCount;
+        var waiting = null;
+        var headKnown, headFailed;
+        var head = new Promise(function (resolve, reject) { headKnown = resolve; headFailed = reject; });
+        hostAnswers.set(id, function (message) {
+            if (message.head) {
+                headKnown(message.head);
+            } else if (waiting) {
+                var answer = waiting;
+                waiting = null;
+                answer(message);
+            } else {
+                hostAnswers.delete(id);
+                headFailed(new TypeError('Failed to fetch ' + url));
+            }
+        });
+        toViewer({ op: 'start', id: id, url: url, method: init.method, headers: init.headers,
+                   credentials: init.credentials === 'include', body: init.body ? base64Of(new Uint8Array(init.body)) : '' });
+        return {
+            head: head,
+            read: function () {
+                return new Promise(function (resolve, reject) {
+                    waiting = function (message) {
+                        if (typeof message.chunk === 'string') {
+                            resolve({ done: false, value: bytesOf(message.chunk) });
+                            return;
+                        }
+                        hostAnswers.delete(id);
+                        if (message.done)
+                            resolve({ done: true });
+                        else
+                            reject(new TypeError('Failed to fetch ' + url));
+                    };
+                    toViewer({ op: 'pull', id: id });
+                });
+            },
+            cancel: function () {
+                if (hostAnswers.delete(id))
+                    toViewer({ op: 'cancel', id: id });
+            }
+        };
+    }
+
+    // A request made by this page for its own origin, by the viewer for any other.
+    function openSource(url, method, headers, body, withCookies) {
+        var init = { method: method, headers: headers, credentials: withCookies ? 'include' : 'omit', redirect: 'follow' };
+        if (body)
+            init.body = body;
+        if (new URL(url).origin !== location.origin)
+            return hostSource(url, init);
+        init.mode = 'same-origin';
+        return pageSource(url, init);
+    }
+
+    // At least the given number of bytes from the start of the answer, or all of it if shorter.
+    function readStart(source, length) {
+        var parts = [];
+        var size = 0;
+        function next() {
+            return source.read().then(function (part) {
+                if (!part.done) {
+                    parts.push(part.value);
+                    size += part.value.byteLength;
+                }
+                if (part.done || size >= length) {
+                    var bytes = new Uint8Array(size);
+                    var at = 0;
+                    parts.forEach(function (value) { bytes.set(value, at); at += value.byteLength; });
+                    return { bytes: bytes, done: part.done };
+                }
+                return next();
+            });
+        }
+        return next();
+    }
+
+    // What Flash Player showed from any host without asking it: a movie, an image, a sound or a video.
+    function isShownContent(bytes) {
+        var start = String.fromCharCode.apply(null, bytes.subarray(0, 4));
+        return /^(FWS|CWS|ZWS|FLV|GIF8|ID3)/.test(start) || /^.PNG/.test(start)
+            || (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0);
+    }
+
+    // Whether a host's policy file grants the movie's host, as Flash Player read one.
+    function policyGrants(text, movieHost) {
+        var policy = new DOMParser().parseFromString(text, 'text/xml');
+        var root = policy.documentElement;
+        if (!root || root.nodeName !== 'cross-domain-policy' || policy.getElementsByTagName('parsererror').length)
+            return false;
+        var control = root.getElementsByTagName('site-control')[0];
+        if (control && /^none$/i.test(control.getAttribute('permitted-cross-domain-policies') || ''))
+            return false;
+        return Array.from(root.getElementsByTagName('allow-access-from')).some(function (rule) {
+            var domain = (rule.getAttribute('domain') || '').toLowerCase();
+            if (domain === '*')
+                return true;
+            if (domain.indexOf('*.') === 0)
+                return movieHost.endsWith(domain.slice(1));
+            return domain === movieHost;
+        });
+    }
+
     // The answer's bytes, or null past the cap: reading stops there.
-    function readCapped(response) {
-        var reader = response.body.getReader();
+    function readCapped(source) {
         var chunks = [];
         var size = 0;
         function next() {
-            return reader.read().then(function (part) {
+            return source.read().then(function (part) {
                 if (part.done)
                     return new Blob(chunks).arrayBuffer();
                 size += part.value.byteLength;
                 if (size > sizeCap) {
-                    reader.cancel();
+                    source.cancel();
                     return null;
                 }
                 chunks.push(part.value);
@@ -244,11 +458,18 @@
     // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
     function show(frame, embed) {
         var address = embed.src;
-        fetch(address, { credentials: 'include' }).then(function (response) {
-            return readCapped(response).then(function (bytes) {
+        var source;
+        try {
+            source = openSource(address, 'GET', [], null, true);
+        } catch (e) {
+            return;
+        }
+        source.head.then(function (head) {
+            return readCapped(source).then(function (bytes) {
                 if (!bytes)
                     return { tooLarge: true };
-                return { movie: response.ok && servesFlashMovie(response, bytes) ? bytes : null };
+                var movie = head.status >= 200 && head.status < 300 && servesFlashMovie(new Headers(head.headers), bytes);
+                return { movie: movie ? bytes : null, origin: new URL(head.url || address).origin };
             });
         }).catch(function () {
             return {};
@@ -256,7 +477,7 @@
             if (standins.get(embed) !== frame || answer.tooLarge)
                 return;
             if (answer.movie)
-                playInEmulator(frame, embed, address, answer.movie);
+                playInEmulator(frame, embed, address, answer.movie, answer.origin);
             else
                 frame.src = address;
         });

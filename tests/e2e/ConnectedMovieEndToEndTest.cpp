@@ -183,11 +183,21 @@ TEST_F(ConnectedMovieEndToEnd, MovieLoadsAnotherMovieFromItsOwnHostIntoALevel)
     EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, ConnectedMovies::LevelMovieColour, ConnectedMovies::LevelMoviePoint); }, 10000));
 }
 
+// A movie from another host is shown without that host's leave, as an image or a video would be.
+TEST_F(ConnectedMovieEndToEnd, MovieLoadsAMovieFromAnotherHostIntoALevel)
+{
+    const QString other = siteAddress("/connected/level.swf");
+    serveMovie(other, ConnectedMovies::levelMovie());
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::levelLoader(text(other)), ConnectedMovies::LevelLoaderColour));
+    EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, ConnectedMovies::LevelMovieColour, ConnectedMovies::LevelMoviePoint); }, 10000));
+}
+
 struct DataLoadCase
 {
     const char *name;
     bool otherHost;
     bool corsHeader;
+    const char *policyGrants; // the host the other host's /crossdomain.xml grants ("video": the video host), or nullptr for none
     bool arrives;
 };
 
@@ -208,6 +218,12 @@ TEST_P(DataLoadTest, MovieReadsDataAsItsHostAllows)
     if (row.corsHeader)
         answer.headers = {{"Access-Control-Allow-Origin", "*"}};
     ViewerHarness::site().serve(text(data), answer);
+    if (row.policyGrants) {
+        const QString granted = qstrcmp(row.policyGrants, "video") == 0 ? site::VideoHost() : QLatin1String(row.policyGrants);
+        serveAt(siteAddress("/crossdomain.xml"),
+                text(QStringLiteral(R"(<?xml version="1.0"?><cross-domain-policy><allow-access-from domain="%1"/></cross-domain-policy>)").arg(granted)),
+                "text/x-cross-domain-policy");
+    }
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::dataLoader(text(data), text(report)), ConnectedMovies::DataLoaderColour));
     ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, 30000)) << "the movie did not ask for the data";
     if (row.arrives) {
@@ -219,9 +235,11 @@ TEST_P(DataLoadTest, MovieReadsDataAsItsHostAllows)
 }
 
 const DataLoadCase dataLoadCases[] = {
-    {"OwnHost", false, false, true},
-    {"OtherHostWithCorsHeader", true, true, true},
-    {"OtherHostWithoutLeave", true, false, false},
+    {"OwnHost", false, false, nullptr, true},
+    {"OtherHostWithCorsHeader", true, true, nullptr, true},
+    {"OtherHostWithPolicyFile", true, false, "video", true},
+    {"OtherHostWithPolicyFileForAnotherHost", true, false, "elsewhere.invalid", false},
+    {"OtherHostWithoutLeave", true, false, nullptr, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Movies, DataLoadTest, ::testing::ValuesIn(dataLoadCases),
