@@ -2,11 +2,15 @@
 
 #include "browser/CacheBypassInterceptor.h"
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/FlashStandinScript.h"
+#include "browser/PageReportScript.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 namespace browser {
@@ -38,6 +42,12 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
         FlashEmulatorScheme::installOn(created);
+        // Every page's scripts, the same for all. Given to the profile, not to each page: with every site
+        // in a renderer of its own, this engine forgets a page's own scripts in the documents that follow
+        // one with a movie's player in it.
+        created->scripts()->insert(PageReportScript::script());
+        created->scripts()->insert(FlashStandinScript::script());
+        created->scripts()->insert(FlashStandinScript::callbackScript());
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         // Flash Player played a movie's sound at once; so does the emulator that stands in for it.

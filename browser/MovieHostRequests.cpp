@@ -102,7 +102,8 @@ void MovieHostRequests::answerStandin(const QJsonObject &answer)
 
 void MovieHostRequests::forgetAll()
 {
-    qDeleteAll(m_fetchers);
+    for (HostFetcher *fetcher : std::as_const(m_fetchers))
+        fetcher->deleteLater();
     m_fetchers.clear();
     m_requests.clear();
 }

@@ -71,12 +71,15 @@ QWebEnginePage *MovieScriptAccess::grantedPage(QWebEngineUrlRequestJob *job, con
     const auto grant = m_grants.constFind(token);
     if (token.isEmpty() || grant == m_grants.constEnd() || !grant->page || originOf(grant->page->url()) != grant->origin)
         return nullptr;
-    const QString playerHost = FlashEmulatorScheme::playerHostFor(grant->origin);
-    const QUrl initiator = job->initiator();
-    if (job->requestUrl().host() != playerHost || initiator.scheme() != QLatin1String(FlashEmulatorScheme::Name)
-        || initiator.host() != playerHost)
-        return nullptr;
-    return grant->page;
+    return isFromPlayerOf(grant->origin, job->requestUrl(), job->initiator()) ? grant->page.data() : nullptr;
+}
+
+bool MovieScriptAccess::isFromPlayerOf(const QString &pageOrigin, const QUrl &questionUrl, const QUrl &initiator)
+{
+    const QString playerHost = FlashEmulatorScheme::playerHostFor(pageOrigin);
+    const QLatin1String scheme(FlashEmulatorScheme::Name);
+    return questionUrl.scheme() == scheme && questionUrl.host() == playerHost && initiator.scheme() == scheme
+        && initiator.host() == playerHost && initiator.port() == -1 && questionUrl.port() == -1;
 }
 
 QString MovieScriptAccess::callScript(const QString &expression, const QString &argumentsJson)

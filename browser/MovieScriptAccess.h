@@ -27,6 +27,9 @@ public:
     // Answers the question with the page's answer: JSON text, {"value": ...} or {} for none.
     void answer(QWebEngineUrlRequestJob *job);
 
+    // Whether a question comes from the player of the page of that origin, and is put to it: its
+    // address and the origin of the frame that asks are both that page's player origin.
+    static bool isFromPlayerOf(const QString &pageOrigin, const QUrl &questionUrl, const QUrl &initiator);
     // The script that calls the movie's expression with the arguments (a JSON array) in the page and
     // gives back the JSON text of {"value": result}.
     static QString callScript(const QString &expression, const QString &argumentsJson);

@@ -2,9 +2,7 @@
 
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
-#include "browser/FlashStandinScript.h"
 #include "browser/NewWindowReceiver.h"
-#include "browser/PageReportScript.h"
 #include "browser/RendererCrashRecovery.h"
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
@@ -12,7 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 namespace browser {
@@ -37,9 +34,6 @@ WebEngineBrowser::WebEngineBrowser()
 WebEnginePage *WebEngineBrowser::createPage()
 {
     auto *page = new WebEnginePage(BrowserProfile::shared(), this);
-    page->scripts().insert(PageReportScript::script());
-    page->scripts().insert(FlashStandinScript::script());
-    page->scripts().insert(FlashStandinScript::callbackScript());
     new RendererCrashRecovery(page);
 
     connect(page, &QWebEnginePage::loadStarted, this, &WebEngineBrowser::showPageInView);

@@ -2,6 +2,7 @@
 
 #include "browser/FlashEmulatorFiles.h"
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/MovieScriptAccess.h"
 
 #include <QFile>
 #include <QUrl>
@@ -80,3 +81,38 @@ TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptAreThere)
 }
 
 } // namespace
+
+struct QuestionCase
+{
+    const char *name;
+    QString question;
+    QString initiator;
+    bool admitted;
+};
+
+class MovieScriptAccessTest : public ::testing::TestWithParam<QuestionCase>
+{
+};
+
+// A movie's question to its page is taken only from that page's own player, put to that player's host.
+TEST_P(MovieScriptAccessTest, TakesQuestionsOnlyFromThePagesOwnPlayer)
+{
+    EXPECT_EQ(browser::MovieScriptAccess::isFromPlayerOf(Site, QUrl(GetParam().question), QUrl(GetParam().initiator)),
+              GetParam().admitted);
+}
+
+const QString OtherSite = QStringLiteral("http://elsewhere.example");
+const QString Question = playerAddress(Site, QStringLiteral("/external-call?token=t"));
+const QString Player = playerAddress(Site, QString());
+
+const QuestionCase questions[] = {
+    {"FromThePagesPlayer", Question, Player, true},
+    {"FromThePageItself", Question, Site, false},
+    {"FromAnotherSitesPlayer", Question, playerAddress(OtherSite, QString()), false},
+    {"PutToAnotherSitesPlayer", playerAddress(OtherSite, QStringLiteral("/external-call?token=t")), Player, false},
+    {"FromNowhere", Question, QString(), false},
+    {"PutOverTheWeb", QStringLiteral("http://") + FlashEmulatorScheme::playerHostFor(Site) + QStringLiteral("/external-call"), Player, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Questions, MovieScriptAccessTest, ::testing::ValuesIn(questions),
+                         [](const auto &info) { return std::string(info.param.name); });
