@@ -3,8 +3,6 @@
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
 
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -136,23 +134,6 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerCallsTheVideoPagesFunction)
         << callsIn(form->WbVideo).join(QLatin1Char(' ')).toStdString();
 }
 
-// The total resident memory of the engine's processes, in megabytes.
-int engineResidentMegabytes()
-{
-    int total = 0;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !stat.readAll().contains("(QtWebEngineProc") || !status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                total += line.mid(6).trimmed().split(' ').first().toInt() / 1024;
-        }
-    }
-    return total;
-}
-
 // The live player's movie plays a stream from its own host through NetStream, as live players did; the
 // host sends no CORS header, as video hosts of that time did not. The stream never ends.
 TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
@@ -166,9 +147,9 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
     for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
         EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000)) << "the picture does not move";
 
-    const int before = engineResidentMegabytes();
+    const int before = engineMegabytes("VmRSS:", Total);
     runEventsFor(60000);
-    const int after = engineResidentMegabytes();
+    const int after = engineMegabytes("VmRSS:", Total);
     EXPECT_TRUE(showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint)) << "the stream stopped";
     EXPECT_LT(after - before, 40) << "the engine grew from " << before << " MB to " << after << " MB in a minute of the stream";
     EXPECT_EQ(requestsFor(stream), 1);

@@ -210,23 +210,6 @@ TEST_F(HostileMovieEndToEnd, SharedObjectsStayWithTheSiteThatEmbedsTheMovie)
     EXPECT_EQ(ViewerHarness::site().log().countStartingWith(text(report)), 3);
 }
 
-// The peak resident memory of the engine's processes, in megabytes.
-int enginePeakMegabytes()
-{
-    int peak = 0;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !stat.readAll().contains("(QtWebEngineProc") || !status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                peak = std::max(peak, line.mid(6).trimmed().split(' ').first().toInt() / 1024);
-        }
-    }
-    return peak;
-}
-
 // The movie with a tag that no player knows, of the given size, before its End tag; the header's
 // length counts it, so the movie stays well formed.
 std::string withUnknownTag(std::string movie, std::uint32_t size)
@@ -284,7 +267,7 @@ TEST_P(OversizedMovieTest, IsNotPlayedAndCostsLittleMemory)
     ASSERT_TRUE(startLivePlayer(GetParam().movie()));
     runEventsFor(5000);
     EXPECT_FALSE(shows(form->WbVideo, HostileMovies::OpensOnClickColour)) << "the movie is played";
-    EXPECT_LT(enginePeakMegabytes(), 700);
+    EXPECT_LT(engineMegabytes("VmHWM:", Largest), 700);
     EXPECT_TRUE(ViewerHarness::messageBoxes().empty());
     EXPECT_TRUE(playerShown());
 }

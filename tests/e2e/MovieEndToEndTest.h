@@ -6,6 +6,8 @@
 #include "site/SiteEndpoints.h"
 #include "tools/standin-site/SwfWriter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTest>
@@ -13,6 +15,28 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+enum MemoryFigure { Largest, Total };
+
+// A memory figure of the engine's processes ("VmRSS:", "VmHWM:" of /proc/PID/status), in megabytes: the
+// largest of them, or their total.
+inline int engineMegabytes(const char *field, MemoryFigure figure)
+{
+    int result = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !stat.readAll().contains("(QtWebEngineProc") || !status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith(field))
+                continue;
+            const int megabytes = line.mid(int(qstrlen(field))).trimmed().split(' ').first().toInt() / 1024;
+            result = figure == Total ? result + megabytes : std::max(result, megabytes);
+        }
+    }
+    return result;
+}
 
 // A real window on the real engine, with movies the stand-in site serves at addresses of the tests'
 // choosing: in the live player (the video page's markup) or on a page of the betting tab.
