@@ -11,6 +11,7 @@
 #include "bench/ProcessTree.h"
 #include "browser/FlashEmulatorScheme.h"
 #include "browser/FlashStandinScript.h"
+#include "platform/Application.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
     browser::FlashEmulatorScheme::registerScheme();
     int qtArgc = 1;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    platform::Application::isolateSites(); // as the viewer runs the engine
     QApplication application(qtArgc, argv);
 
     QWidget window;
@@ -107,7 +109,7 @@ int main(int argc, char **argv)
     auto *tabs = new QTabWidget;
     auto *video = viewOn(profile);
     if (flashEmulator)
-        video->page()->scripts().insert(browser::FlashStandinScript::script());
+        profile->scripts()->insert(browser::FlashStandinScript::script());
     auto *betting = viewOn(profile);
     tabs->addTab(video, QStringLiteral("live"));
     tabs->addTab(betting, QStringLiteral("bet"));

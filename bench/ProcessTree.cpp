@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace processtree {
 
@@ -62,14 +64,30 @@ double cpuSeconds(pid_t pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long pssKilobytes(pid_t pid)
+namespace {
+// The sum of the fields of /proc/PID/smaps_rollup with the names given (each with its colon).
+long rollupKilobytes(pid_t pid, std::initializer_list<std::string_view> fields)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    long total = 0;
     for (std::string line; std::getline(file, line);) {
-        if (line.rfind("Pss:", 0) == 0)
-            return std::atol(line.c_str() + 4);
+        for (std::string_view field : fields) {
+            if (line.rfind(field, 0) == 0)
+                total += std::atol(line.c_str() + field.size());
+        }
     }
-    return 0;
+    return total;
+}
+} // namespace
+
+long pssKilobytes(pid_t pid)
+{
+    return rollupKilobytes(pid, {"Pss:"});
+}
+
+long privateKilobytes(pid_t pid)
+{
+    return rollupKilobytes(pid, {"Private_Clean:", "Private_Dirty:"});
 }
 
 long totalPssKilobytes(pid_t root)
@@ -77,6 +95,14 @@ long totalPssKilobytes(pid_t root)
     long total = 0;
     for (pid_t pid : selfAndDescendants(root))
         total += pssKilobytes(pid);
+    return total;
+}
+
+long totalPrivateKilobytes(pid_t root)
+{
+    long total = 0;
+    for (pid_t pid : selfAndDescendants(root))
+        total += privateKilobytes(pid);
     return total;
 }
 

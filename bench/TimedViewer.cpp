@@ -6,11 +6,18 @@
 //                      the same with the reload bar over the player hidden: what painting it costs while
 //                      the engine's views paint in software, as on the offscreen platform
 //   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after a warm-up
+//   --stream SECONDS [--direct-fetch]
+//                      CPU time and memory while the player plays a live stream, against a stand-in
+//                      site started with --stream-movie (bench/StreamFigures.h); with --direct-fetch,
+//                      the Flash emulator fetches the stream itself (bench/EmulatorDirectFetch.h)
 
 #include "FormMain/TfrmMain.h"
 #include "FormMain/ViewerApplication.h"
 #include "bench/BenchFigures.h"
+#include "bench/EmulatorDirectFetch.h"
 #include "bench/ProcessTree.h"
+#include "bench/StreamFigures.h"
+#include "browser/BrowserProfile.h"
 #include "browser/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 
@@ -81,6 +88,7 @@ int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "--time-to-player";
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
+    const bool directFetch = argc > 3 && std::string(argv[3]) == "--direct-fetch";
 
     // What to do once the player has been written.
     std::function<void(TfrmMain &)> afterPlayer;
@@ -102,15 +110,19 @@ int main(int argc, char **argv)
         };
     } else if (mode == "--soak") {
         afterPlayer = [amount](TfrmMain &window) { soak(window, amount); };
+    } else if (mode == "--stream" && amount > 0) {
+        afterPlayer = [amount](TfrmMain &window) { new StreamFigures(window.WbVideo, amount); };
     } else {
         std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --idle SECONDS | --idle-bar-hidden SECONDS\n"
-                             "                         | --soak RELOADS\n");
+                             "                         | --soak RELOADS | --stream SECONDS [--direct-fetch]\n");
         return 2;
     }
 
     browser::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
+    if (directFetch)
+        EmulatorDirectFetch::installOn(browser::BrowserProfile::shared());
     TfrmMain window;
     frmMain = &window;
     application.setMainWindow(&window);

@@ -8,22 +8,11 @@ namespace {
 int fixedArgc = 1;
 char *fixedArgv[2] = {nullptr, nullptr};
 
-// Every site's pages, and every movie's player, in a renderer of their own, as desktop browsers keep
-// them: a page cannot reach into another's memory, and a movie's synchronous call into its page does
-// not wait on its own renderer. The engine takes its switches from this variable when it is set, and
-// from the command line (which this program does not take) only when it is not.
-void isolateSites()
-{
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--site-per-process"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--site-per-process") : flags + " --site-per-process");
-}
-
 int &argcFor(const char *programName)
 {
     // Runs before QApplication is made: the embedded browsers share the application's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    isolateSites();
+    Application::isolateSites();
     fixedArgv[0] = const_cast<char *>(programName);
     return fixedArgc;
 }
@@ -41,6 +30,15 @@ Application::Application(const char *programName)
 }
 
 Application::~Application() = default;
+
+// The engine takes its switches from this variable when it is set, and from the command line (which
+// this program does not take) only when it is not.
+void Application::isolateSites()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--site-per-process"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--site-per-process") : flags + " --site-per-process");
+}
 
 void Application::setTitle(const QString &title)
 {

@@ -14,6 +14,12 @@ class Application : public QApplication
     Q_OBJECT
 
 public:
+    // Every site's pages, and every movie's player, in a renderer of their own, as desktop browsers keep
+    // them: a page cannot reach into another's memory, and a movie's synchronous call into its page
+    // does not wait on its own renderer. Must run before the application object is made; the
+    // constructor does.
+    static void isolateSites();
+
     // The program takes no command line: Qt is given only the program's name.
     explicit Application(const char *programName);
     ~Application() override;

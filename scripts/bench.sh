@@ -5,14 +5,22 @@
 # asserted.
 #   scripts/bench.sh           the full run (about 12 minutes on two cores)
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
+#   scripts/bench.sh --stream  what a live stream costs on its way to the Flash emulator, against the
+#                              emulator fetching it itself (about 11 minutes); builds only what it runs
 # XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
-# amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_PLATFORMS names the platforms.
+# amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_STREAM_SECONDS (30) and
+# XYSC_BENCH_STREAM_RUNS (3) those of --stream; XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-quick=0
+quick=0 stream=0
 [ "${1:-}" != --quick ] || quick=1
-"$root/scripts/bootstrap.sh"
+[ "${1:-}" != --stream ] || stream=1
+if ((stream)); then
+    "$root/scripts/bootstrap.sh" xysc-timed-viewer xysc-standin-site
+else
+    "$root/scripts/bootstrap.sh"
+fi
 build="${XYSC_BUILD_DIR:-$root/build}"
 if ((quick)); then
     runs=3 movie_runs=1 rounds=1 idle_seconds=10 reloads=200
@@ -24,18 +32,29 @@ movie_runs="${XYSC_BENCH_MOVIE_RUNS:-$movie_runs}"
 rounds="${XYSC_BENCH_IDLE_ROUNDS:-$rounds}"
 idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
 reloads="${XYSC_BENCH_RELOADS:-$reloads}"
+stream_seconds="${XYSC_BENCH_STREAM_SECONDS:-30}"
+stream_runs="${XYSC_BENCH_STREAM_RUNS:-3}"
 platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
 source "$root/scripts/standin-site.sh"
 source "$root/scripts/virtual-display.sh"
 work="$(mktemp -d)"
-STANDIN_PID="" SWF_SITE_PID="" XVFB_PID=""
-trap 'for pid in $STANDIN_PID $SWF_SITE_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
-# Two stand-in sites: one serves the race as a page (the default), the other as a SWF movie.
-start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie
-SWF_SITE_PID="$STANDIN_PID" swf_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
-start_standin_site "$build" "$work/site.log" --everyone-signed-in
-page_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+STANDIN_PID="" SWF_SITE_PID="" OTHER_HOST_SITE_PID="" XVFB_PID=""
+trap 'for pid in $STANDIN_PID $SWF_SITE_PID $OTHER_HOST_SITE_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
+if ((stream)); then
+    # Two stand-in sites whose movie plays the same stream: one from the movie's own host, one from
+    # another host of the site.
+    start_standin_site "$build" "$work/other-host-site.log" --everyone-signed-in --stream-movie other-host
+    OTHER_HOST_SITE_PID="$STANDIN_PID" other_host_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+    start_standin_site "$build" "$work/own-host-site.log" --everyone-signed-in --stream-movie own-host
+    own_host_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+else
+    # Two stand-in sites: one serves the race as a page (the default), the other as a SWF movie.
+    start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie
+    SWF_SITE_PID="$STANDIN_PID" swf_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+    start_standin_site "$build" "$work/site.log" --everyone-signed-in
+    page_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+fi
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # A screen wide enough for the window, so that the viewer is not narrowed and both programs show the
@@ -73,6 +92,70 @@ figure() { values "$work/$1" "$2" | median; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 percent() { awk -v c="$1" -v s="$idle_seconds" 'BEGIN { printf "%.2f", 100 * c / s }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# --stream: the viewer plays the stand-in's stream player for the seconds given, once the stream's
+# picture shows, the stream taking one of three ways, in turns. The baseline is the same viewer, movie
+# and stream with the emulator fetching the stream itself from its player frame (the stream is served
+# with "Access-Control-Allow-Origin: *"): the cost of the way is the difference.
+if ((stream)); then
+    ways="own-host other-host direct"
+    way_label() {
+        case "$1" in
+            own-host) echo "The movie's own host: the page fetches, chunks over the channel" ;;
+            other-host) echo "Another host: a hidden page fetches, chunks through C++ as base64" ;;
+            direct) echo "Baseline: the emulator fetches it itself (no way through the page)" ;;
+        esac
+    }
+    started=$SECONDS
+    for p in $platforms; do
+        use_platform "$p"
+        echo "Measuring on $p: $stream_runs runs of each way, ${stream_seconds} s of the stream each..." >&2
+        for _ in $(seq "$stream_runs"); do
+            export QTWEBENGINE_CHROMIUM_FLAGS="$own_host_flags"
+            measure "$work/$p-stream-own-host" "$viewer" --stream "$stream_seconds"
+            export QTWEBENGINE_CHROMIUM_FLAGS="$other_host_flags"
+            measure "$work/$p-stream-other-host" "$viewer" --stream "$stream_seconds"
+            export QTWEBENGINE_CHROMIUM_FLAGS="$own_host_flags"
+            measure "$work/$p-stream-direct" "$viewer" --stream "$stream_seconds" --direct-fetch
+        done
+        leave_platform
+    done
+
+    echo
+    sed -n 's/^stream: \([0-9]*\) kbit\/s, \(.*\), at .*/The stream: \1 kbit\/s (\2), endless, from the stand-in site./p' \
+        "$work/own-host-site.log"
+    echo "CPU seconds per second of video and growth of the private memory over ${stream_seconds} s, whole process tree," \
+        "median of $stream_runs:"
+    header="| Way of the stream |" rule="|---|"
+    for p in $platforms; do
+        header+=" CPU, all ($p) | over baseline | CPU, main process | Memory growth (MB) |"
+        rule+="---|---|---|---|"
+    done
+    printf '\n%s\n%s\n' "$header" "$rule"
+    for way in $ways; do
+        cells=""
+        for p in $platforms; do
+            all="$(figure "$p-stream-$way" stream-cpu-all-per-second)"
+            base="$(figure "$p-stream-direct" stream-cpu-all-per-second)"
+            cells+=" $all | $(awk -v a="$all" -v b="$base" 'BEGIN { printf "%+.3f", a - b }') |"
+            cells+=" $(figure "$p-stream-$way" stream-cpu-own-per-second) |"
+            cells+=" $(megabytes "$(figure "$p-stream-$way" stream-private-growth-kb)") |"
+        done
+        printf '| %s |%s\n' "$(way_label "$way")" "$cells"
+    done
+    echo
+    echo "Single runs:"
+    for p in $platforms; do
+        for way in $ways; do
+            for name in stream-cpu-all-per-second stream-cpu-own-per-second stream-private-growth-kb stream-own-private-growth-kb \
+                stream-playing; do
+                printf '  %-9s %-10s %-26s %s\n' "$p" "$way" "$name" "$(values "$work/$p-stream-$way" "$name" | tr '\n' ' ')"
+            done
+        done
+    done
+    echo "Measured in $((SECONDS - started)) s."
+    exit 0
+fi
 
 # Every figure alternates the programs, so that a slow moment of the machine does not fall on one alone.
 measure_platform() { # platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what this machine lacks (Debian 12 packages) and builds the viewer, the stand-in site and
 # the tests into build/. Safe to run again: it installs and rebuilds only what is missing or changed.
+#   scripts/bootstrap.sh [TARGET...]   with targets, builds only those
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,4 +34,4 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${XYSC_BUILD_TYPE:-RelWithDebInfo}" ${XYSC_CMAKE_ARGS:-} >/dev/null
-cmake --build "$build"
+cmake --build "$build" ${1:+--target "$@"}

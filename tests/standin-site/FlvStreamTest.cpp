@@ -1,5 +1,6 @@
 #include "tools/standin-site/FlvStream.h"
 #include "tools/standin-site/ScreenVideoEncoder.h"
+#include "tools/standin-site/NoisyFlvStream.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ using standin::FlvStream;
 using standin::RgbColour;
 using standin::RgbPicture;
 using standin::ScreenVideoEncoder;
+using standin::NoisyFlvStream;
 
 bool same(RgbColour a, RgbColour b)
 {
@@ -235,6 +237,58 @@ TEST(FlvStreamTest, LiveStreamWritesTheHeaderThenAFrameWhenItsTimeComesUntilWrit
     EXPECT_EQ(tagsOfFlv(flv).size(), frames);
     EXPECT_GE(elapsed, std::chrono::milliseconds((frames - 1) * FlvStream::MillisecondsPerFrame))
         << "frames at the pace of their timestamps, not all at once";
+}
+
+// The benchmarks' stream: the plain stream's picture with noise, one pixel in NoisyPixelOneIn lighter, at
+// new places in every frame, so that its blocks do not compress away; frames repeat after a cycle.
+TEST(NoisyFlvStreamTest, FramesAreThePlainPictureOfTheirSecondWithNoiseThatMovesFromFrameToFrame)
+{
+    const NoisyFlvStream stream;
+    std::string flv = FlvStream::header();
+    for (int frame = 0; frame <= NoisyFlvStream::CycleFrames; ++frame)
+        flv += stream.frameTag(frame);
+    const std::vector<FlvTag> tags = tagsOfFlv(flv);
+    ASSERT_EQ(tags.size(), static_cast<size_t>(NoisyFlvStream::CycleFrames + 1));
+
+    std::vector<bool> previousNoise;
+    for (int frame = 0; frame <= NoisyFlvStream::CycleFrames; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        EXPECT_EQ(tags[frame].timestamp, static_cast<std::uint32_t>(frame * NoisyFlvStream::MillisecondsPerFrame));
+        const RgbPicture picture = decodedKeyframe(tags[frame].video);
+        ASSERT_EQ(picture.width, FlvStream::Width);
+        ASSERT_EQ(picture.height, FlvStream::Height);
+        const RgbPicture plain = FlvStream::picture(frame / NoisyFlvStream::FramesPerSecond * FlvStream::FramesPerColour);
+        std::vector<bool> noisy;
+        for (size_t i = 0; i < picture.pixels.size(); ++i) {
+            const RgbColour base = plain.pixels[i];
+            const auto lighter = [](std::uint8_t channel) {
+                return static_cast<std::uint8_t>(std::min(0xff, channel + NoisyFlvStream::NoiseLift));
+            };
+            const RgbColour lit{lighter(base.red), lighter(base.green), lighter(base.blue)};
+            noisy.push_back(same(picture.pixels[i], lit));
+            if (!noisy.back() && !same(picture.pixels[i], base)) {
+                ADD_FAILURE() << "pixel " << i << " is neither the plain picture's nor a lighter one";
+                break;
+            }
+        }
+        const auto noisyCount = std::count(noisy.begin(), noisy.end(), true);
+        const auto expected = static_cast<long>(picture.pixels.size() / NoisyFlvStream::NoisyPixelOneIn);
+        EXPECT_GT(noisyCount, expected * 3 / 4);
+        EXPECT_LT(noisyCount, expected * 5 / 4);
+        if (frame > 0 && frame < NoisyFlvStream::CycleFrames)
+            EXPECT_NE(noisy, previousNoise) << "the noise moved";
+        previousNoise = noisy;
+    }
+    EXPECT_EQ(tags.back().video, tags.front().video) << "the cycle starts again";
+}
+
+// Several hundred kbit/s, as the live videos of the time, where the plain stream is under 100: the
+// benchmarks' figures are for a stream of that order.
+TEST(NoisyFlvStreamTest, BitRateIsOfARealVideosOrder)
+{
+    const double bits = NoisyFlvStream().bitsPerSecond();
+    EXPECT_GT(bits, 400e3);
+    EXPECT_LT(bits, 1500e3);
 }
 
 } // namespace

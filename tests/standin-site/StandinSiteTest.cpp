@@ -1,6 +1,11 @@
 #include "tools/standin-site/StandinSite.h"
 
 #include "site/SiteEndpoints.h"
+#include "tools/standin-site/ConnectedMovies.h"
+#include "tools/standin-site/FlvStream.h"
+#include "tools/standin-site/NoisyFlvStream.h"
+
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +75,9 @@ public:
         }
         return true;
     }
+
+    // Everything that came so far.
+    const std::string &received() const { return m_received; }
 
     bool closedBySite()
     {
@@ -247,6 +255,48 @@ TEST_F(StandinSiteTest, ServedStreamGoesOnUntilTheClientGoes)
     ASSERT_EQ(chunksWritten.wait_for(std::chrono::seconds(20)), std::future_status::ready)
         << "the stream went on writing to nobody";
     EXPECT_GE(chunksWritten.get(), 3);
+}
+
+// For the benchmarks: the movie address serves the stream player, which plays the noisy stream from
+// the host asked for, the movie's own (the video host) or another of the site's; the stream is
+// readable from any origin.
+TEST(StandinSiteStreamMovieTest, MovieAddressPlaysTheNoisyStreamFromTheHostAskedFor)
+{
+    const struct
+    {
+        const char *name;
+        standin::StreamMovie where;
+        QString host;
+    } cases[] = {
+        {"own host", standin::StreamMovie::OwnHost, site::VideoHost()},
+        {"other host", standin::StreamMovie::OtherHost, site::SiteHost()},
+    };
+    const std::string firstFrame = standin::NoisyFlvStream().frameTag(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        standin::SiteSettings settings;
+        settings.streamMovie = c.where;
+        standin::StandinSite site(settings);
+        site.start();
+        const std::string stream = standin::StandinSite::streamAddress(c.where);
+        EXPECT_EQ(QUrl(QString::fromStdString(stream)).host(), c.host);
+
+        RawClient client(site.port());
+        client.send(get(site::PlayerMovieUrl().toStdString()));
+        const std::string movie = client.receiveAnswer();
+        EXPECT_EQ(statusLine(movie), "HTTP/1.1 200 OK");
+        EXPECT_EQ(movie.substr(movie.find("\r\n\r\n") + 4), standin::ConnectedMovies::streamPlayer(stream));
+
+        client.send(get(stream));
+        ASSERT_TRUE(client.receiveUntil(firstFrame));
+        const std::string &answer = client.received();
+        const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+        EXPECT_EQ(statusLine(head), "HTTP/1.1 200 OK");
+        for (const char *header : {"Content-Type: video/x-flv\r\n", "Access-Control-Allow-Origin: *\r\n",
+                                   "Transfer-Encoding: chunked\r\n"})
+            EXPECT_NE(head.find(header), std::string::npos) << header;
+        EXPECT_LT(answer.find(standin::FlvStream::header()), answer.find(firstFrame)) << "the FLV header first";
+    }
 }
 
 } // namespace

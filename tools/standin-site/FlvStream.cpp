@@ -42,8 +42,11 @@ std::string FlvStream::header()
 
 std::string FlvStream::frameTag(int frame)
 {
-    const std::vector<std::uint8_t> video = ScreenVideoEncoder().keyframe(picture(frame));
-    const auto timestamp = static_cast<std::uint32_t>(frame) * MillisecondsPerFrame;
+    return videoTag(static_cast<std::uint32_t>(frame) * MillisecondsPerFrame, ScreenVideoEncoder().keyframe(picture(frame)));
+}
+
+std::string FlvStream::videoTag(std::uint32_t timestamp, const std::vector<std::uint8_t> &video)
+{
     std::string tag(1, static_cast<char>(VideoTag));
     appendBigEndian(tag, static_cast<std::uint32_t>(video.size()), 3);
     // The timestamp's lower 24 bits, then its upper 8.
@@ -65,13 +68,19 @@ std::string FlvStream::frames(int count)
 
 void FlvStream::writeEndless(const HttpAnswer::ChunkWriter &write)
 {
+    writeEndless(write, MillisecondsPerFrame, frameTag);
+}
+
+void FlvStream::writeEndless(const HttpAnswer::ChunkWriter &write, int millisecondsPerFrame,
+                             const std::function<std::string(int frame)> &tagOfFrame)
+{
     if (!write(header()))
         return;
     // Each frame's time is counted from the start, so that the pace does not drift with the writing.
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0;; ++frame) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(frame * MillisecondsPerFrame));
-        if (!write(frameTag(frame)))
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(frame * millisecondsPerFrame));
+        if (!write(tagOfFrame(frame)))
             return;
     }
 }

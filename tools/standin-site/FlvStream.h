@@ -3,7 +3,10 @@
 #include "tools/standin-site/HttpServer.h"
 #include "tools/standin-site/ScreenVideoEncoder.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -28,11 +31,18 @@ public:
     static std::string header();
     // The frame's video tag and the size field that follows it.
     static std::string frameTag(int frame);
+    // A video tag holding the video data (a frame as ScreenVideoEncoder writes it) at the timestamp,
+    // in milliseconds, and the size field that follows it.
+    static std::string videoTag(std::uint32_t timestamp, const std::vector<std::uint8_t> &video);
     // The header and the first frames, as a file holds them.
     static std::string frames(int count);
     // Writes the header, then each frame when its time comes, from the moment it is called, until
     // writing fails: the endless stream of a live broadcast.
     static void writeEndless(const HttpAnswer::ChunkWriter &write);
+    // The same for any stream: the header, then tagOfFrame(n) once n frames' time has passed since the
+    // call, until writing fails.
+    static void writeEndless(const HttpAnswer::ChunkWriter &write, int millisecondsPerFrame,
+                             const std::function<std::string(int frame)> &tagOfFrame);
 };
 
 } // namespace standin

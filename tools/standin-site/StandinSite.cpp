@@ -1,5 +1,7 @@
 #include "tools/standin-site/StandinSite.h"
 
+#include "tools/standin-site/ConnectedMovies.h"
+#include "tools/standin-site/NoisyFlvStream.h"
 #include "tools/standin-site/PlayerMovie.h"
 #include "tools/standin-site/RaceDraw.h"
 #include "tools/standin-site/SitePages.h"
@@ -38,6 +40,7 @@ constexpr int DefaultSlowSeconds = 30;
 constexpr int MaxSlowSeconds = 120;
 constexpr int MaxHoldSeconds = 30;
 constexpr size_t HugeAnswerBytes = 20 * 1024 * 1024;
+const char *const MovieStreamPath = "/bench/live.flv";
 // A 1 x 1 picture.
 const unsigned char TinyPng[] = {
     0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
@@ -164,6 +167,7 @@ void redirect(HttpResponse &response, const std::string &location)
 
 StandinSite::StandinSite(SiteSettings settings)
     : m_settings(std::move(settings))
+    , m_movieStream(m_settings.streamMovie == StreamMovie::None ? nullptr : std::make_unique<NoisyFlvStream>())
     , m_swfMovie(m_settings.swfMovie)
     , m_server([this](const HttpRequest &request, HttpAnswer &answer) { this->answer(request, answer); })
 {
@@ -264,6 +268,8 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
         setContent(response, pages::videoBanner(), Html);
         return;
     }
+    if (answerStreamMovie(target, answer))
+        return;
     if (is(target, site::PlayerMovieUrl())) {
         // Cacheable for a year: only the viewer's cache removal brings a fresh copy from here.
         response.set(http::field::cache_control, "public, max-age=31536000");
@@ -275,6 +281,41 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
     }
     response.result(http::status::not_found);
     setContent(response, pages::notFound(target.url()), Html);
+}
+
+std::string StandinSite::streamAddress(StreamMovie where)
+{
+    switch (where) {
+    case StreamMovie::None:
+        break;
+    case StreamMovie::OwnHost:
+        return "http://" + text(site::VideoHost()) + MovieStreamPath;
+    case StreamMovie::OtherHost:
+        return "http://" + text(site::SiteHost()) + MovieStreamPath;
+    }
+    return {};
+}
+
+bool StandinSite::answerStreamMovie(const Target &target, HttpAnswer &answer)
+{
+    if (!m_movieStream)
+        return false;
+    HttpResponse &response = answer.response;
+    const std::string stream = streamAddress(m_settings.streamMovie);
+    if (is(target, site::PlayerMovieUrl())) {
+        setContent(response, ConnectedMovies::streamPlayer(stream), "application/x-shockwave-flash");
+        return true;
+    }
+    if ("http://" + target.host + target.path != stream)
+        return false;
+    // Readable from any origin, so that the benchmarks can also have the emulator fetch it itself, from
+    // its player origin. Flash Player asked no leave for a video, so nothing the viewer decides
+    // changes with the header.
+    response.set(http::field::access_control_allow_origin, "*");
+    response.set(http::field::cache_control, "no-store");
+    response.set(http::field::content_type, "video/x-flv");
+    answer.stream = [stream = m_movieStream.get()](const HttpAnswer::ChunkWriter &write) { stream->writeEndless(write); };
+    return true;
 }
 
 void StandinSite::serve(const std::string &address, ServedAnswer answer)

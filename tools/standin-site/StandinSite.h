@@ -15,6 +15,15 @@
 
 namespace standin {
 
+class NoisyFlvStream;
+
+// Where the stream player's stream is, when the movie address serves the stream player.
+enum class StreamMovie {
+    None,      // the movie address serves the race
+    OwnHost,   // the stream is on the movie's own host, the video host
+    OtherHost, // the stream is on another of the site's hosts
+};
+
 struct SiteSettings
 {
     std::string demoUser = "demo";
@@ -23,6 +32,10 @@ struct SiteSettings
     bool everyoneSignedIn = false;
     // The movie address serves the race as a real Flash movie (SWF) instead of the HTML5 page.
     bool swfMovie = false;
+    // The movie address serves ConnectedMovies' stream player, which plays NoisyFlvStream from
+    // streamAddress(): for the benchmarks of what a stream costs on its way to the player. It wins
+    // over swfMovie.
+    StreamMovie streamMovie = StreamMovie::None;
 };
 
 // How the login check answers a visitor who is not signed in.
@@ -73,6 +86,10 @@ public:
     int port() const { return m_port; }
 
     const SiteSettings &settings() const { return m_settings; }
+    // Where the stream player's stream is served, for the setting; empty for StreamMovie::None.
+    static std::string streamAddress(StreamMovie where);
+    // The stream the stream player plays, or null when the movie address serves the race.
+    const NoisyFlvStream *movieStream() const { return m_movieStream.get(); }
     void setAnonymousCheckAnswer(AnonymousCheckAnswer answer) { m_anonymousAnswer = answer; }
     void setSwfMovie(bool swfMovie) { m_swfMovie = swfMovie; }
     void setFault(SiteFault fault);
@@ -95,8 +112,11 @@ private:
     bool answerWithFault(const Target &target, HttpAnswer &answer);
     bool signedIn(const HttpRequest &request) const;
     bool answerAsServed(const Target &target, HttpAnswer &answer);
+    // The stream player at the movie address and its stream; false for any other address.
+    bool answerStreamMovie(const Target &target, HttpAnswer &answer);
 
     SiteSettings m_settings;
+    std::unique_ptr<const NoisyFlvStream> m_movieStream;
     std::atomic<bool> m_stopping{false};
     std::atomic<SiteFault> m_fault{SiteFault::None};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};

@@ -1,9 +1,12 @@
+#include "tools/standin-site/NoisyFlvStream.h"
 #include "tools/standin-site/StandinSite.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
@@ -15,9 +18,21 @@ void requestStop(int) { stopRequested = 1; }
 int usage()
 {
     std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests] [--everyone-signed-in] [--swf-movie]\n"
+                 "                         [--stream-movie own-host|other-host]\n"
                  "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
-                 "without either, a new one is made and printed at every start.\n";
+                 "without either, a new one is made and printed at every start.\n"
+                 "--stream-movie serves a movie that plays a live stream of about 900 kbit/s at the movie\n"
+                 "address, the stream on the video host or on the main site's host (for scripts/bench.sh).\n";
     return 2;
+}
+
+std::optional<standin::StreamMovie> streamMovieNamed(const char *name)
+{
+    if (std::strcmp(name, "own-host") == 0)
+        return standin::StreamMovie::OwnHost;
+    if (std::strcmp(name, "other-host") == 0)
+        return standin::StreamMovie::OtherHost;
+    return std::nullopt;
 }
 } // namespace
 
@@ -40,6 +55,8 @@ int main(int argc, char **argv)
             settings.everyoneSignedIn = true;
         else if (std::strcmp(argv[i], "--swf-movie") == 0)
             settings.swfMovie = true;
+        else if (std::strcmp(argv[i], "--stream-movie") == 0 && i + 1 < argc && streamMovieNamed(argv[i + 1]))
+            settings.streamMovie = *streamMovieNamed(argv[++i]);
         else
             return usage();
     }
@@ -62,6 +79,12 @@ int main(int argc, char **argv)
     }
     std::cout << "stand-in site listening on 127.0.0.1:" << port << '\n'
               << "demo account: " << settings.demoUser << " / " << settings.demoPassword << std::endl;
+    if (const standin::NoisyFlvStream *stream = site.movieStream()) {
+        std::cout << "stream: " << std::lround(stream->bitsPerSecond() / 1000) << " kbit/s, "
+                  << standin::NoisyFlvStream::FramesPerSecond << " frames a second of "
+                  << standin::NoisyFlvStream::Width << " x " << standin::NoisyFlvStream::Height << ", at "
+                  << standin::StandinSite::streamAddress(settings.streamMovie) << std::endl;
+    }
     while (!stopRequested)
         pause();
     site.stop();
