@@ -2,6 +2,7 @@
 
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
+#include "tools/standin-site/HostileMovies.h"
 
 
 namespace {
@@ -63,11 +64,12 @@ struct ScriptAccessCase
 class ScriptAccessTest : public ConnectedMovieEndToEnd, public ::testing::WithParamInterface<ScriptAccessCase>
 {
 protected:
-    // Plays the movie on a page of the betting tab, embedded with the row's grant.
-    void playOnPage(const std::string &movie, standin::SwfColour colour)
+    // Plays the movie on a page of the betting tab, embedded with the row's grant; each name a page and
+    // a movie address of its own.
+    void playOnPage(const std::string &movie, standin::SwfColour colour, const QString &name = QStringLiteral("movie"))
     {
-        const QString movieAddress = tradeAddress("/connected/movie.swf");
-        const QString page = tradeAddress("/connected/page.html");
+        const QString movieAddress = tradeAddress("/connected/") + name + QStringLiteral(".swf");
+        const QString page = tradeAddress("/connected/") + name + QStringLiteral(".html");
         serveMovie(movieAddress, movie);
         const QString grant = GetParam().grant ? QStringLiteral("allowscriptaccess=\"%1\"").arg(QLatin1String(GetParam().grant)) : QString();
         servePage(page, pageWithScripts(QStringLiteral("<object id=\"player1\"><embed id=\"player1\" src=\"%1\" width=\"600\" height=\"400\" %2></object>")
@@ -112,6 +114,21 @@ TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
     callMovie(form->WbBetPage, "object", "movieEcho", "pong");
     EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("called:pong")); }))
         << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+}
+
+// A script address ("javascript:") the movie opens on its first frame, into "_self", runs in the page,
+// as Flash Player ran it there under the same grant.
+TEST_P(ScriptAccessTest, MovieRunsAScriptAddressInThePageAsItsEmbedGrants)
+{
+    playOnPage(standin::HostileMovies::opensOnFirstFrame("javascript:pageReport('script')", "_self"),
+               standin::HostileMovies::OpensOnFirstFrameColour, QStringLiteral("script"));
+    if (GetParam().reaches) {
+        EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == QStringList{QStringLiteral("script")}; }))
+            << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+        return;
+    }
+    runEventsFor(1500);
+    EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
 }
 
 const ScriptAccessCase scriptAccessCases[] = {
