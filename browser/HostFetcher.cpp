@@ -2,6 +2,7 @@
 
 #include "browser/EngineSecret.h"
 #include "browser/PageScriptSource.h"
+#include "browser/WebOrigin.h"
 
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -34,11 +35,9 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QUrl url = info.requestUrl();
-        const QString origin = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                                   .toString(QUrl::FullyEncoded);
         const bool ownDocument = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             && url == documentOf(m_origin);
-        const bool ownRequest = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr && origin == m_origin;
+        const bool ownRequest = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr && originOf(url) == m_origin;
         info.block(!ownDocument && !ownRequest);
     }
 

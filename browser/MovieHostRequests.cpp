@@ -1,6 +1,7 @@
 #include "browser/MovieHostRequests.h"
 
 #include "browser/HostFetcher.h"
+#include "browser/WebOrigin.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,12 +13,6 @@
 namespace browser {
 
 namespace {
-QString originOf(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
-}
-
 QString jsonText(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));

@@ -1,6 +1,7 @@
 #include "browser/MovieScriptAccess.h"
 
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/WebOrigin.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -19,12 +20,6 @@ namespace {
 const QString CallPath = QStringLiteral("/external-call");
 const QString ScriptPath = QStringLiteral("/page-script");
 const QByteArray NoAnswer = QByteArrayLiteral("{}");
-
-QString originOf(const QUrl &url)
-{
-    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
-        .toString(QUrl::FullyEncoded);
-}
 
 QString stringLiteral(const QString &text)
 {

@@ -63,12 +63,12 @@
     // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
     var nativeOpen = window.open;
     window.open = function (url, target) {
-        if (!clickedRecently() && !/^javascript:/i.test(String(url)))
-            return null;
         if (/^javascript:/i.test(String(url))) {
             runInPage(String(url));
             return null;
         }
+        if (!clickedRecently())
+            return null;
         var name = String(target || '');
         return nativeOpen.call(window, url, /^_self$/i.test(name) ? '_parent' : name);
     };

@@ -101,6 +101,8 @@
     function MovieConnection(port, embed, scriptAccess, movieOrigin) {
         var requests = new Map();
         var callbackNames = new Set();
+        // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
+        var holders = embed.parentElement && embed.parentElement.tagName === 'OBJECT' ? [embed, embed.parentElement] : [embed];
         var policies = new Map();
         var movieHost = new URL(movieOrigin).hostname;
         function send(message, transfer) {
@@ -243,9 +245,6 @@
             if (!scriptAccess || typeof name !== 'string' || callbackNames.has(name))
                 return;
             callbackNames.add(name);
-            var holders = [embed];
-            if (embed.parentElement && embed.parentElement.tagName === 'OBJECT')
-                holders.push(embed.parentElement);
             holders.forEach(function (holder) {
                 holder.dispatchEvent(new CustomEvent('xysc-flash-callback', { detail: name }));
             });
@@ -272,9 +271,9 @@
                 offerCallback(message.callbackOffered);
         };
         if (scriptAccess) {
-            embed.addEventListener('xysc-flash-call', callFromPage);
-            if (embed.parentElement && embed.parentElement.tagName === 'OBJECT')
-                embed.parentElement.addEventListener('xysc-flash-call', callFromPage);
+            holders.forEach(function (holder) {
+                holder.addEventListener('xysc-flash-call', callFromPage);
+            });
         }
         this.close = function () {
             Array.from(requests.keys()).forEach(cancel);
