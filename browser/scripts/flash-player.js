@@ -72,8 +72,17 @@
         var name = String(target || '');
         return nativeOpen.call(window, url, /^_self$/i.test(name) ? '_parent' : name);
     };
-    // The emulator navigates its own frame for a movie that gives no target; that is the embedding
-    // page's too.
+    // For a movie that gives no target the emulator assigns its own frame's location, through this
+    // (the build points the emulator's binding here): a script address runs in the page as above, any
+    // other address navigates this frame, which the next handler turns into the embedding page's.
+    Object.defineProperty(window, 'xyscAssignLocation', {
+        value: function (location, url) {
+            if (/^javascript:/i.test(String(url)))
+                runInPage(String(url));
+            else
+                location.assign(url);
+        }
+    });
     if (window.navigation) {
         window.navigation.addEventListener('navigate', function (event) {
             if (!event.cancelable)

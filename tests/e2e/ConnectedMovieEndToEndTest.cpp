@@ -116,19 +116,23 @@ TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
         << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
 }
 
-// A script address ("javascript:") the movie opens on its first frame, into "_self", runs in the page,
-// as Flash Player ran it there under the same grant.
+// A script address ("javascript:") the movie opens on its first frame, into "_self" or with no target
+// at all, runs in the page, as Flash Player ran it there under the same grant.
 TEST_P(ScriptAccessTest, MovieRunsAScriptAddressInThePageAsItsEmbedGrants)
 {
-    playOnPage(standin::HostileMovies::opensOnFirstFrame("javascript:pageReport('script')", "_self"),
-               standin::HostileMovies::OpensOnFirstFrameColour, QStringLiteral("script"));
-    if (GetParam().reaches) {
-        EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == QStringList{QStringLiteral("script")}; }))
-            << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
-        return;
+    for (const char *target : {"_self", ""}) {
+        SCOPED_TRACE(std::string("target \"") + target + "\"");
+        const std::string report = *target ? "script-self" : "script-no-target";
+        playOnPage(standin::HostileMovies::opensOnFirstFrame("javascript:pageReport('" + report + "')", target),
+                   standin::HostileMovies::OpensOnFirstFrameColour, QStringLiteral("script") + QString::fromLatin1(target));
+        if (GetParam().reaches) {
+            EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == QStringList{QString::fromStdString(report)}; }))
+                << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        runEventsFor(1500);
+        EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
     }
-    runEventsFor(1500);
-    EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
 }
 
 const ScriptAccessCase scriptAccessCases[] = {
