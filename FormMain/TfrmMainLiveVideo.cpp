@@ -4,6 +4,7 @@
 #include "FormMain/TfrmMain.h"
 
 #include "browser/BrowserProfile.h"
+#include "browser/DomWriteBatch.h"
 #include "site/AddressText.h"
 #include "site/SiteEndpoints.h"
 
@@ -11,7 +12,8 @@ namespace {
 const QString PassText = QStringLiteral("result=true");
 } // namespace
 
-// Each read and write of the page is awaited; the handlers that wait their turn run after this one.
+// Each read of the page and each batch of writes to it is awaited; the handlers that wait their turn
+// run after this one.
 QCoro::Task<> TfrmMain::WbVideoDocumentComplete(TWebBrowser *, QObject *, const QString &URL)
 {
     const QString address = URL;
@@ -42,16 +44,19 @@ QCoro::Task<> TfrmMain::handleLoginCheckAnswer()
     WbVideo->Navigate(site::VideoPageUrl());
 }
 
-// Each step reaches the top-level document afresh: the page may have changed in between.
+// The steps go to the page in one batch, carried out in this order in one script run. Each reaches the
+// top-level document afresh, and the first that cannot be carried out ends the rewrite with its error.
 QCoro::Task<> TfrmMain::rewriteVideoPage()
 {
-    co_await WbVideo->OleObject()["Document"]["body"].set(QStringLiteral("bgcolor"), QStringLiteral("#000000"));
-    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("Scroll"), QStringLiteral("no"));
-    co_await WbVideo->OleObject()["Document"]["Body"]["style"].set(QStringLiteral("border"), QStringLiteral("none"));
-    co_await WbVideo->OleObject()["Document"]["Body"]["Style"].set(QStringLiteral("margin"), QStringLiteral("0px"));
-    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), QString());
-    const QString markup = PlayerMarkup(WbVideo->width(), WbVideo->height());
-    co_await WbVideo->OleObject()["Document"]["Body"].set(QStringLiteral("innerHTML"), markup);
+    browser::DomWriteBatch rewrite;
+    rewrite.set(WbVideo->OleObject()["Document"]["body"], QStringLiteral("bgcolor"), QStringLiteral("#000000"));
+    rewrite.set(WbVideo->OleObject()["Document"]["Body"], QStringLiteral("Scroll"), QStringLiteral("no"));
+    rewrite.set(WbVideo->OleObject()["Document"]["Body"]["style"], QStringLiteral("border"), QStringLiteral("none"));
+    rewrite.set(WbVideo->OleObject()["Document"]["Body"]["Style"], QStringLiteral("margin"), QStringLiteral("0px"));
+    rewrite.set(WbVideo->OleObject()["Document"]["Body"], QStringLiteral("innerHTML"), QString());
+    rewrite.set(WbVideo->OleObject()["Document"]["Body"], QStringLiteral("innerHTML"),
+                PlayerMarkup(WbVideo->width(), WbVideo->height()));
+    co_await rewrite.run();
 
     pnlLoading->setVisible(false);
     pnlBreakReload->setVisible(true);

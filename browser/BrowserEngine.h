@@ -1,6 +1,9 @@
 #pragma once
 
+#include "browser/MemberWrite.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -70,13 +73,15 @@ public:
     // The object that answers a new-window request: the new window's navigation then starts here.
     virtual QObject *application() = 0;
 
-    // Late-bound access to the top-level document, reached anew for every call: path names the
-    // objects from the browser object down ("Document", "Body", ...), member the property read or
-    // written. Names are matched whatever their letter case. The page answers later, so each access
-    // is awaited; it throws DomError when it cannot be done. The arguments are taken by value: they
-    // must outlive the wait.
+    // Late-bound access to the top-level document, reached anew for every read and every write: path
+    // names the objects from the browser object down ("Document", "Body", ...), member the property
+    // read or written. Names are matched whatever their letter case. The page answers later, so each
+    // call is awaited; it throws DomError when it cannot be done. The arguments are taken by value:
+    // they must outlive the wait.
     virtual QCoro::Task<QString> readMember(QStringList path, QString member) = 0;
-    virtual QCoro::Task<> writeMember(QStringList path, QString member, QString value) = 0;
+    // The writes are carried out in their order in one script run, nothing of the page's in between,
+    // up to the first that cannot be: its error ends the call, and the writes after it are not made.
+    virtual QCoro::Task<> writeMembers(QList<MemberWrite> writes) = 0;
 
     // The control that answers the engine's questions; without one, every navigation goes on and no
     // new window is taken.

@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonValue>
+#include <QJsonObject>
 #include <QVariantMap>
 
 namespace browser {
@@ -17,28 +17,47 @@ const QString &bridgeFunction()
     return source;
 }
 
-QString quoted(const QJsonValue &value)
+QJsonObject access(const QStringList &path, const QString &member, bool isWrite, const QString &value)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QJsonObject{
+        {QStringLiteral("path"), QJsonArray::fromStringList(path)},
+        {QStringLiteral("member"), member},
+        {QStringLiteral("isWrite"), isWrite},
+        {QStringLiteral("value"), value},
+    };
 }
 
-QString call(const QStringList &path, const QString &member, bool isWrite, const QString &value)
+QString call(const QJsonArray &accesses)
 {
-    return bridgeFunction() + QStringLiteral("(")
-        + quoted(QJsonArray::fromStringList(path)) + QStringLiteral(", ") + quoted(member)
-        + QStringLiteral(", ") + (isWrite ? QStringLiteral("true") : QStringLiteral("false"))
-        + QStringLiteral(", ") + quoted(value) + QStringLiteral(")");
+    return bridgeFunction() + QLatin1Char('(')
+        + QString::fromUtf8(QJsonDocument(accesses).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+}
+
+// The page's reason an access failed; an answer that is not the bridge's own means the script found
+// no document to run in.
+QString reasonOf(const QVariantMap &result)
+{
+    const QString reason = result.value(QStringLiteral("error")).toString();
+    return reason.isEmpty() ? QStringLiteral("The page holds no document") : reason;
+}
+
+DomError accessError(const QStringList &path, const QString &member, const QString &reason)
+{
+    return DomError(QStringLiteral("Cannot reach %1: %2.").arg(DomBridgeScript::describe(path, member), reason));
 }
 } // namespace
 
 QString DomBridgeScript::read(const QStringList &path, const QString &member)
 {
-    return call(path, member, false, QString());
+    return call(QJsonArray{access(path, member, false, QString())});
 }
 
-QString DomBridgeScript::write(const QStringList &path, const QString &member, const QString &value)
+QString DomBridgeScript::write(const QList<MemberWrite> &writes)
 {
-    return call(path, member, true, value);
+    QJsonArray accesses;
+    for (const MemberWrite &write : writes)
+        accesses.append(access(write.path, write.member, true, write.value));
+    return call(accesses);
 }
 
 QString DomBridgeScript::describe(const QStringList &path, const QString &member)
@@ -51,10 +70,17 @@ QString DomBridgeScript::valueOf(const QVariant &answer, const QStringList &path
     const QVariantMap result = answer.toMap();
     if (result.value(QStringLiteral("ok")).toBool())
         return result.value(QStringLiteral("value")).toString();
-    QString reason = result.value(QStringLiteral("error")).toString();
-    if (reason.isEmpty())
-        reason = QStringLiteral("The page holds no document");
-    throw DomError(QStringLiteral("Cannot reach %1: %2.").arg(describe(path, member), reason));
+    throw accessError(path, member, reasonOf(result));
+}
+
+void DomBridgeScript::checkWritten(const QVariant &answer, const QList<MemberWrite> &writes)
+{
+    const QVariantMap result = answer.toMap();
+    if (result.value(QStringLiteral("ok")).toBool() || writes.isEmpty())
+        return;
+    // Without the index of the write that failed, none is known to have been carried out.
+    const MemberWrite failed = writes.value(result.value(QStringLiteral("failed")).toInt(), writes.first());
+    throw accessError(failed.path, failed.member, reasonOf(result));
 }
 
 } // namespace browser

@@ -1,27 +1,34 @@
 #pragma once
 
+#include "browser/MemberWrite.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 namespace browser {
 
-// Scripts that carry out a late-bound read or write in a page's top-level document, and the reading
-// of their answer. The browser object's one member is "Document"; below it, every name is matched
-// whatever its letter case, as the document object model of the original browser control did.
-// Members that engine no longer honours keep their effect: "scroll" = "no" on the body hides
-// the page's scroll bars.
+// Scripts that carry out a late-bound read, or a batch of late-bound writes, in a page's top-level
+// document, and the reading of their answer. The browser object's one member is "Document"; below it,
+// every name is matched whatever its letter case, as the document object model of the original browser
+// control did. Members that engine no longer honours keep their effect: "scroll" = "no" on the body
+// hides the page's scroll bars.
 class DomBridgeScript
 {
 public:
     static QString read(const QStringList &path, const QString &member);
-    static QString write(const QStringList &path, const QString &member, const QString &value);
+    // One script that carries out the writes in their order, up to the first that cannot be.
+    static QString write(const QList<MemberWrite> &writes);
 
     // "Document.Body.innerHTML": how errors name the member.
     static QString describe(const QStringList &path, const QString &member);
 
     // The value read, or throws DomError with the page's reason.
     static QString valueOf(const QVariant &answer, const QStringList &path, const QString &member);
+    // Returns when every write was carried out, or throws DomError naming the one that was not, with
+    // the page's reason.
+    static void checkWritten(const QVariant &answer, const QList<MemberWrite> &writes);
 };
 
 } // namespace browser

@@ -30,25 +30,13 @@ QCoro::Task<QString> answerWhileTheBrowserLives(QPointer<BrowserEngine> engine, 
         throw DomError(QStringLiteral("The browser is no longer there."));
     co_return answer;
 }
-
-QCoro::Task<> doneWhileTheBrowserLives(QPointer<BrowserEngine> engine, QCoro::Task<> access)
-{
-    co_await access;
-    if (!engine)
-        throw DomError(QStringLiteral("The browser is no longer there."));
-}
 } // namespace
 
-// Not coroutines themselves: the engine's coroutine gets copies of the path and names, so the access
-// does not depend on this object, which is often a temporary of the awaiting expression.
+// Not a coroutine itself: the engine's coroutine gets copies of the path and name, so the access does
+// not depend on this object, which is often a temporary of the awaiting expression.
 QCoro::Task<QString> DomObject::get(const QString &memberName) const
 {
     return answerWhileTheBrowserLives(m_engine, liveEngine()->readMember(m_path, memberName));
-}
-
-QCoro::Task<> DomObject::set(const QString &memberName, const QString &value) const
-{
-    return doneWhileTheBrowserLives(m_engine, liveEngine()->writeMember(m_path, memberName, value));
 }
 
 BrowserEngine *DomObject::liveEngine() const

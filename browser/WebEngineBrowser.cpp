@@ -156,12 +156,17 @@ QCoro::Task<QString> WebEngineBrowser::readMember(QStringList path, QString memb
     co_return DomBridgeScript::valueOf(answer, path, member);
 }
 
-QCoro::Task<> WebEngineBrowser::writeMember(QStringList path, QString member, QString value)
+// One script run carries out every write: no event of the page's, and no navigation, falls between two.
+// Until the page has answered, the first write is the one that could not be carried out.
+QCoro::Task<> WebEngineBrowser::writeMembers(QList<MemberWrite> writes)
 {
-    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(path, member, value),
-                                             DomBridgeScript::describe(path, member));
+    if (writes.isEmpty())
+        co_return;
+    const MemberWrite &first = writes.constFirst();
+    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(writes),
+                                             DomBridgeScript::describe(first.path, first.member));
     const QVariant answer = co_await script;
-    DomBridgeScript::valueOf(answer, path, member);
+    DomBridgeScript::checkWritten(answer, writes);
 }
 
 QWebEnginePage *WebEngineBrowser::page() const

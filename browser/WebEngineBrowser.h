@@ -28,7 +28,7 @@ public:
     int readyState() const override;
     QObject *application() override;
     QCoro::Task<QString> readMember(QStringList path, QString member) override;
-    QCoro::Task<> writeMember(QStringList path, QString member, QString value) override;
+    QCoro::Task<> writeMembers(QList<MemberWrite> writes) override;
 
     QWebEnginePage *page() const;
 

@@ -1,6 +1,9 @@
-// Reads or writes one member of the document, reached by a path of names matched whatever their
-// letter case. The viewer calls this function with its arguments; it answers {ok, value} or {error}.
-(function (path, member, isWrite, value) {
+// Reads or writes members of the document, one access after the other in a single run, each reaching
+// its object afresh by a path of names matched whatever their letter case. The viewer calls this
+// function with a list of accesses {path, member, isWrite, value}. It answers {ok, value} with what the
+// last access read, or, at the first access that cannot be carried out, {error, failed} with that
+// access's index; the accesses after it are not carried out.
+(function (accesses) {
     function resolve(target, name) {
         if (name in Object(target))
             return name;
@@ -13,33 +16,49 @@
     }
     function describe(names) { return names.length ? names.join('.') : 'the browser'; }
 
-    var node = { Document: document };
-    for (var i = 0; i < path.length; ++i) {
-        var key = resolve(node, path[i]);
-        if (key === null)
-            return { error: describe(path.slice(0, i)) + ' has no member "' + path[i] + '"' };
-        node = node[key];
-        if (node === null || node === undefined)
-            return { error: 'The page has no ' + describe(path.slice(0, i + 1)) };
+    function carryOut(path, member, isWrite, value) {
+        var node = { Document: document };
+        for (var i = 0; i < path.length; ++i) {
+            var key = resolve(node, path[i]);
+            if (key === null)
+                return { error: describe(path.slice(0, i)) + ' has no member "' + path[i] + '"' };
+            node = node[key];
+            if (node === null || node === undefined)
+                return { error: 'The page has no ' + describe(path.slice(0, i + 1)) };
+        }
+
+        var lowerMember = member.toLowerCase();
+        if (isWrite && lowerMember === 'scroll' && node instanceof HTMLBodyElement) {
+            node.setAttribute('scroll', value);
+            var overflow = value.toLowerCase() === 'no' ? 'hidden' : '';
+            node.style.overflow = overflow;
+            if (node.ownerDocument.documentElement)
+                node.ownerDocument.documentElement.style.overflow = overflow;
+            return { ok: true };
+        }
+
+        var target = resolve(node, member);
+        if (isWrite) {
+            node[target === null ? member : target] = value;
+            return { ok: true };
+        }
+        if (target === null)
+            return { error: describe(path) + ' has no member "' + member + '"' };
+        var result = node[target];
+        return { ok: true, value: (result === null || result === undefined) ? '' : String(result) };
     }
 
-    var lowerMember = member.toLowerCase();
-    if (isWrite && lowerMember === 'scroll' && node instanceof HTMLBodyElement) {
-        node.setAttribute('scroll', value);
-        var overflow = value.toLowerCase() === 'no' ? 'hidden' : '';
-        node.style.overflow = overflow;
-        if (node.ownerDocument.documentElement)
-            node.ownerDocument.documentElement.style.overflow = overflow;
-        return { ok: true };
+    var answer = { ok: true, value: '' };
+    for (var i = 0; i < accesses.length; ++i) {
+        var access = accesses[i];
+        try {
+            answer = carryOut(access.path, access.member, access.isWrite, access.value);
+        } catch (e) {
+            // A setter that refuses its value: the access fails, not the whole run.
+            answer = { error: String(e) };
+        }
+        if (!answer.ok)
+            return { error: answer.error, failed: i };
     }
-
-    var target = resolve(node, member);
-    if (isWrite) {
-        node[target === null ? member : target] = value;
-        return { ok: true };
-    }
-    if (target === null)
-        return { error: describe(path) + ' has no member "' + member + '"' };
-    var result = node[target];
-    return { ok: true, value: (result === null || result === undefined) ? '' : String(result) };
+    return answer;
 })

@@ -1,7 +1,10 @@
 #include "tests/e2e/ViewerHarness.h"
+#include "tests/support/AwaitTask.h"
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "browser/DomError.h"
+#include "browser/DomWriteBatch.h"
 #include "platform/HandlerQueue.h"
 #include "site/SiteEndpoints.h"
 
@@ -136,6 +139,32 @@ TEST_F(DomAccessEndToEnd, RefreshClickedDuringTheRewriteWaitsForItThenRunsTheWho
     EXPECT_EQ(form->WbVideo->LocationURL(), site::VideoPageUrl());
     EXPECT_EQ(bodyHtml(form->WbVideo), PlayerMarkup(form->WbVideo->width(), form->WbVideo->height()));
     EXPECT_TRUE(errorBoxes().empty());
+}
+
+// The page carries a batch out in its order, each write walking its path afresh whatever the letter
+// case, up to the first write that cannot be carried out: that write's error ends it, and the writes
+// after it are not made.
+TEST_F(DomAccessEndToEnd, WriteBatchStopsAtItsFirstWriteThatCannotBeCarriedOut)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    ASSERT_TRUE(waitUntil([] { return platform::HandlerQueue::isIdle(); }));
+    const browser::DomObject document = form->WbVideo->OleObject()["Document"];
+    browser::DomWriteBatch batch;
+    batch.set(document, QStringLiteral("TITLE"), QStringLiteral("first"));
+    batch.set(document["BODY"], QStringLiteral("Id"), QStringLiteral("second"));
+    batch.set(document["Body"]["nothing"], QStringLiteral("x"), QStringLiteral("third"));
+    batch.set(document, QStringLiteral("title"), QStringLiteral("fourth"));
+
+    QString error;
+    try {
+        awaitTask(batch.run());
+    } catch (const browser::DomError &e) {
+        error = QString::fromStdString(e.what());
+    }
+    EXPECT_EQ(error, QStringLiteral("Cannot reach Document.Body.nothing.x: Document.Body has no member \"nothing\"."));
+    EXPECT_EQ(awaitTask(document.get(QStringLiteral("title"))), QStringLiteral("first"));
+    EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("id"))), QStringLiteral("second"));
 }
 
 } // namespace

@@ -122,13 +122,17 @@ QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString mem
     co_return value;
 }
 
-QCoro::Task<> FakeBrowserEngine::writeMember(QStringList path, QString member, QString value)
+QCoro::Task<> FakeBrowserEngine::writeMembers(QList<browser::MemberWrite> writes)
 {
-    OperationLog::add(name() + QStringLiteral(".write ") + (path + QStringList{member}).join(QLatin1Char('.'))
-                      + QLatin1Char('=') + value);
+    OperationLog::add(name() + QStringLiteral(".writeMembers ") + QString::number(writes.size()));
     co_await answerLater(this);
-    checkReachable(path, member);
-    document.insert(memberKey(path, member), value);
+    for (const browser::MemberWrite &write : writes) {
+        OperationLog::add(name() + QStringLiteral(".write ")
+                          + (write.path + QStringList{write.member}).join(QLatin1Char('.')) + QLatin1Char('=')
+                          + write.value);
+        checkReachable(write.path, write.member);
+        document.insert(memberKey(write.path, write.member), write.value);
+    }
     co_await goOnLater(onAnswered);
 }
 

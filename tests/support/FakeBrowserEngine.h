@@ -32,9 +32,12 @@ public:
     QString locationUrl() const override;
     int readyState() const override;
     QObject *application() override;
-    // Logged when asked; answered later, from an event of its own, as a real page answers.
+    // Answered later, from an event of its own, as a real page answers. A read is logged when asked
+    // ("WbVideo.read Document.Body.innerHTML"). A batch of writes is logged when asked
+    // ("WbVideo.writeMembers 6"), then each write as it is carried out with the answer
+    // ("WbVideo.write Document.Body.Scroll=no"), up to and including the first that fails.
     QCoro::Task<QString> readMember(QStringList path, QString member) override;
-    QCoro::Task<> writeMember(QStringList path, QString member, QString value) override;
+    QCoro::Task<> writeMembers(QList<browser::MemberWrite> writes) override;
 
     // What the engine reports.
     QString location;

@@ -27,14 +27,17 @@ protected:
         form->tmrBetPage->stop();
         showForm();
     }
-    // Starts the rewrite of the video page; it is left waiting for the page's first answer.
+    // Starts the rewrite of the video page; it is left waiting for the page's answer to its batch.
     void startTheRewrite()
     {
         engine(form->WbVideo)->raiseDocumentComplete(site::VideoPageUrl());
         ASSERT_FALSE(platform::HandlerQueue::isIdle());
-        ASSERT_EQ(writes().size(), 1);
+        ASSERT_EQ(batchesSent(), 1);
+        ASSERT_TRUE(writes().isEmpty());
     }
+    // The writes the page carried out.
     QStringList writes() const { return OperationLog::matching(QStringLiteral("WbVideo.write ")); }
+    qsizetype batchesSent() const { return OperationLog::matching(QStringLiteral("WbVideo.writeMembers ")).size(); }
     qsizetype lastIndexOf(const QString &prefix) const
     {
         const QStringList log = OperationLog::entries();
@@ -83,9 +86,10 @@ TEST_F(HandlerTurnTest, TwoCompletionsOfTheVideoPageRewriteOneAfterTheOther)
     startTheRewrite();
     engine(form->WbVideo)->raiseDocumentComplete(site::VideoPageUrl());
     settle();
-    const QStringList all = writes();
-    ASSERT_EQ(all.size(), 12);
-    EXPECT_EQ(all.mid(0, 6), all.mid(6, 6)) << "the second rewrite began before the first had ended";
+    // Each batch sent, then its writes carried out.
+    const QStringList all = OperationLog::matching(QStringLiteral("WbVideo.write"));
+    ASSERT_EQ(all.size(), 14);
+    EXPECT_EQ(all.mid(0, 7), all.mid(7, 7)) << "the second rewrite began before the first had ended";
 }
 
 TEST_F(HandlerTurnTest, EngineQuestionsAreAnsweredAtOnceWhileARewriteWaits)
@@ -141,7 +145,7 @@ TEST_F(HandlerTurnTest, WindowClosedWhileARewriteWaitsEndsItQuietly)
     form.reset();
     settle();
     EXPECT_TRUE(messageBoxes.empty());
-    EXPECT_EQ(writes().size(), 1);
+    EXPECT_EQ(batchesSent(), 1);
 }
 
 // A box stand-in that does what a real box does: runs its own event loop until it is answered, here
@@ -176,7 +180,7 @@ TEST_F(HandlerTurnTest, HandlersWaitingWhenABoxOpensRunInsideItsLoopInTheirOrder
     });
     seams().messageBox = [box](const platform::MessageBoxRequest &request) { return (*box)(request); };
 
-    engine(form->WbVideo)->holdAnswers = false; // the rewrite's next step fails, and its box opens
+    engine(form->WbVideo)->holdAnswers = false; // the rewrite's first step fails, and its box opens
     settle();
     ASSERT_EQ(box->shown.size(), 1);
     EXPECT_TRUE(ranInsideTheBox) << "the clicks waited for the box to close";
@@ -260,7 +264,7 @@ TEST_F(HandlerTurnTest, WindowDestroyedBetweenThePagesAnswerAndTheHandlersTurnTa
     settle();
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(messageBoxes.empty());
-    EXPECT_EQ(writes().size(), 1) << "the rewrite went on after its window was gone";
+    EXPECT_EQ(batchesSent(), 1);
 }
 
 TEST_F(HandlerTurnTest, RoutedPopUpGoesOnFromAnEventOfItsOwnEvenWhenNothingWaits)

@@ -135,11 +135,14 @@ TEST(PlayerMarkup, IsTheVideoHostsPlayerLineForTheSize)
     EXPECT_TRUE(PlayerMarkup(792, -1).contains(QStringLiteral("width=\"792\" height=\"-1\" id=")));
 }
 
-TEST_F(LiveVideoTest, VideoPageIsRewrittenStepByStepAtTheBrowsersSize)
+TEST_F(LiveVideoTest, VideoPageIsRewrittenInOneBatchAtTheBrowsersSize)
 {
     setPanels({false, true, false});
     complete(site::VideoPageUrl());
     const QString markup = PlayerMarkup(form->WbVideo->width(), form->WbVideo->height());
+    EXPECT_EQ(OperationLog::matching(QStringLiteral("WbVideo.writeMembers ")),
+              QStringList{QStringLiteral("WbVideo.writeMembers 6")})
+        << "one round trip to the page";
     EXPECT_EQ(writes(), QStringList({
                             QStringLiteral("WbVideo.write Document.body.bgcolor=#000000"),
                             QStringLiteral("WbVideo.write Document.Body.Scroll=no"),
