@@ -1,7 +1,8 @@
 // The baseline: the same engine, with the same profile settings, doing the same loads as the viewer: the
 // login check and the broadcast bar at start, then the video page and the same player markup, in plain
 // Qt WebEngine views and nothing else. Takes the same arguments as the timed viewer (--time-to-player,
-// --time-to-movie, --idle SECONDS, --soak RELOADS). The engine does not fetch a .swf embed, so the
+// --time-to-movie, --refresh TIMES, --idle SECONDS, --soak RELOADS); its refresh starts again from the
+// login check, as the viewer's refresh button does. The engine does not fetch a .swf embed, so the
 // baseline shows the movie in a frame of the embed's size, as the viewer's browser layer does for a
 // movie address that serves a page; with --flash-emulator it loads the bundled Flash emulator the way
 // the viewer does, through the viewer's own Flash script on the video page, for a movie that is a SWF.
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -87,8 +89,8 @@ int main(int argc, char **argv)
     const bool flashEmulator = argc > 2 && std::strcmp(argv[argc - 1], "--flash-emulator") == 0;
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
     if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--time-to-movie") != 0
-        && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0) {
-        std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --time-to-movie | --idle SECONDS"
+        && std::strcmp(mode, "--refresh") != 0 && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0) {
+        std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS"
                              " | --soak RELOADS [--flash-emulator]\n");
         return 2;
     }
@@ -118,7 +120,12 @@ int main(int argc, char **argv)
     window.show();
 
     auto barLoaded = std::make_shared<bool>(false);
+    bool playerWritten = false;
+    const auto startFromTheLoginCheck = [video] { video->load(QUrl(site::LoginCheckAddress(site::LocalUnixSeconds()))); };
     const auto afterPlayer = [&] {
+        // Only the first player starts a measurement; a refresh writes it again.
+        if (std::exchange(playerWritten, true))
+            return;
         if (std::strcmp(mode, "--time-to-player") == 0) {
             std::printf("player-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
             QCoreApplication::quit();
@@ -127,6 +134,8 @@ int main(int argc, char **argv)
                 std::printf("movie-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
                 QCoreApplication::quit();
             });
+        } else if (std::strcmp(mode, "--refresh") == 0) {
+            benchfigures::timeRefreshes(video, amount, startFromTheLoginCheck);
         } else if (std::strcmp(mode, "--idle") == 0) {
             // As the viewer is measured: the betting tab is shown while its page loads, then the live tab
             // once both it and the bar have loaded.
@@ -164,7 +173,7 @@ int main(int argc, char **argv)
         }
     });
     // As the viewer's window does when it is shown: the login check, then the broadcast bar.
-    video->load(QUrl(site::LoginCheckAddress(site::LocalUnixSeconds())));
+    startFromTheLoginCheck();
     QObject::connect(bar->page(), &QWebEnginePage::loadFinished, bar, [barLoaded](bool) { *barLoaded = true; });
     reloadBar(bar);
     const int result = application.exec();

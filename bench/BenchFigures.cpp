@@ -20,6 +20,10 @@ constexpr int WarmUpReloads = 100;
 constexpr int ReloadsPerSample = 20;
 constexpr int MovieLookMilliseconds = 40;
 constexpr int MovieWaitMilliseconds = 60000;
+constexpr int WatchBeforeRefreshMilliseconds = 2000;
+// A view repaints its old page now and then while the next loads: the movie has gone once this many
+// looks in a row missed it.
+constexpr int LooksWithoutTheMovieToBeGone = 5;
 
 bool showsTrack(const QImage &player)
 {
@@ -48,6 +52,63 @@ void whenMovieShows(QWidget *view, std::function<void()> shown)
         }
     });
     look->start(MovieLookMilliseconds);
+}
+
+namespace {
+// One refresh after another: the movie must first go (the page reloads), then show again.
+class RefreshTimer : public QObject
+{
+public:
+    RefreshTimer(QWidget *view, int refreshes, std::function<void()> refresh)
+        : QObject(view), m_view(view), m_left(refreshes), m_refresh(std::move(refresh))
+    {
+        connect(&m_look, &QTimer::timeout, this, &RefreshTimer::look);
+        QTimer::singleShot(WatchBeforeRefreshMilliseconds, this, &RefreshTimer::refreshNow);
+    }
+
+private:
+    void refreshNow()
+    {
+        m_looksWithout = 0;
+        m_waited.start();
+        m_refresh();
+        m_look.start(MovieLookMilliseconds);
+    }
+    void look()
+    {
+        const bool shows = showsTrack(m_view->grab().toImage());
+        if (m_looksWithout < LooksWithoutTheMovieToBeGone) {
+            m_looksWithout = shows ? 0 : m_looksWithout + 1;
+        } else if (shows) {
+            m_look.stop();
+            std::printf("refresh-movie-ms %lld\n", static_cast<long long>(m_waited.elapsed()));
+            std::fflush(stdout);
+            if (--m_left > 0)
+                QTimer::singleShot(WatchBeforeRefreshMilliseconds, this, &RefreshTimer::refreshNow);
+            else
+                QCoreApplication::quit();
+            return;
+        }
+        if (m_waited.elapsed() > MovieWaitMilliseconds)
+            QCoreApplication::quit();
+    }
+
+    QWidget *m_view;
+    int m_left;
+    std::function<void()> m_refresh;
+    QTimer m_look;
+    QElapsedTimer m_waited;
+    int m_looksWithout = 0;
+};
+} // namespace
+
+void timeRefreshes(QWidget *view, int refreshes, std::function<void()> refresh)
+{
+    whenMovieShows(view, [view, refreshes, refresh = std::move(refresh)] {
+        std::printf("movie-ms %.0f\n", processtree::millisecondsSinceStart(getpid()));
+        std::fflush(stdout);
+        new RefreshTimer(view, refreshes, refresh);
+    });
 }
 
 void reportIdleFigures(QObject *context, int seconds)

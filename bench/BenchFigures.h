@@ -19,6 +19,11 @@ void reportIdleFigures(QObject *context, int seconds);
 // application, printing nothing, when the movie has not shown after 60 seconds.
 void whenMovieShows(QWidget *view, std::function<void()> shown);
 
+// Times what a user waits for after pressing the refresh button: once the movie first shows and has
+// played a moment, `refresh` is called, and the time until the movie has gone and shown again is printed
+// as "refresh-movie-ms"; `refreshes` times, then the application quits.
+void timeRefreshes(QWidget *view, int refreshes, std::function<void()> refresh);
+
 // Memory over many reloads of one page. After a warm-up it samples the PSS of all processes, and of this
 // process alone, at regular intervals, and reports each growth per 1,000 reloads as the least-squares
 // slope of the samples, which one garbage collection cannot swing the way it swings two samples apart.

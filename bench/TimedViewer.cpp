@@ -5,6 +5,8 @@
 //   --idle-bar-hidden SECONDS
 //                      the same with the reload bar over the player hidden: what painting it costs while
 //                      the engine's views paint in software, as on the offscreen platform
+//   --refresh TIMES    milliseconds from process start until the movie shows, then from each press of
+//                      the refresh button until it shows again
 //   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after a warm-up
 //   --stream SECONDS [--direct-fetch]
 //                      CPU time and memory while the player plays a live stream, against a stand-in
@@ -104,6 +106,10 @@ int main(int argc, char **argv)
                 QCoreApplication::quit();
             });
         };
+    } else if (mode == "--refresh" && amount > 0) {
+        afterPlayer = [amount](TfrmMain &window) {
+            benchfigures::timeRefreshes(window.WbVideo, amount, [&window] { window.btn3->click(); });
+        };
     } else if (mode == "--idle" || mode == "--idle-bar-hidden") {
         afterPlayer = [amount, hideReloadBar = mode == "--idle-bar-hidden"](TfrmMain &window) {
             measureIdle(window, amount, hideReloadBar);
@@ -113,7 +119,8 @@ int main(int argc, char **argv)
     } else if (mode == "--stream" && amount > 0) {
         afterPlayer = [amount](TfrmMain &window) { new StreamFigures(window.WbVideo, amount); };
     } else {
-        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --idle SECONDS | --idle-bar-hidden SECONDS\n"
+        std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS\n"
+                             "                         | --idle-bar-hidden SECONDS\n"
                              "                         | --soak RELOADS | --stream SECONDS [--direct-fetch]\n");
         return 2;
     }

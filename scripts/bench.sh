@@ -7,7 +7,7 @@
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
 #   scripts/bench.sh --stream  what a live stream costs on its way to the Flash emulator, against the
 #                              emulator fetching it itself (about 11 minutes); builds only what it runs
-# XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
+# XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_REFRESHES, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
 # amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_STREAM_SECONDS (30) and
 # XYSC_BENCH_STREAM_RUNS (3) those of --stream; XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
@@ -23,12 +23,13 @@ else
 fi
 build="${XYSC_BUILD_DIR:-$root/build}"
 if ((quick)); then
-    runs=3 movie_runs=1 rounds=1 idle_seconds=10 reloads=200
+    runs=3 movie_runs=1 refreshes=3 rounds=1 idle_seconds=10 reloads=200
 else
-    runs=9 movie_runs=5 rounds=3 idle_seconds=15 reloads=1000
+    runs=9 movie_runs=5 refreshes=3 rounds=3 idle_seconds=15 reloads=1000
 fi
 runs="${XYSC_BENCH_RUNS:-$runs}"
 movie_runs="${XYSC_BENCH_MOVIE_RUNS:-$movie_runs}"
+refreshes="${XYSC_BENCH_REFRESHES:-$refreshes}"
 rounds="${XYSC_BENCH_IDLE_ROUNDS:-$rounds}"
 idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
 reloads="${XYSC_BENCH_RELOADS:-$reloads}"
@@ -79,11 +80,25 @@ leave_platform() {
 viewer="$build/bench/xysc-timed-viewer"
 baseline="$build/bench/xysc-baseline-viewer"
 
-# Runs a program with an empty profile of its own and keeps what it prints in the file named.
-measure() { # output program args...
-    local output="$1"; shift
-    local home; home="$(mktemp -d -p "$work")"
+# Runs a program with the profile in the folder given and keeps what it prints in the file named.
+measure_in() { # home output program args...
+    local home="$1" output="$2"; shift 2
     HOME="$home" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" timeout 600 "$@" 2>/dev/null >>"$output" || true
+}
+# Runs a program with an empty profile of its own.
+measure() { # output program args...
+    local home; home="$(mktemp -d -p "$work")"
+    measure_in "$home" "$@"
+    rm -rf "$home"
+}
+# The movie's way as users meet it: a first start on an empty profile, then a start with the profile
+# that run left, pressing refresh a few times once the movie shows.
+measure_movie() { # kind program args...
+    local kind="$1" program="$2"; shift 2
+    local who=viewer; [ "$program" = "$viewer" ] || who=baseline
+    local home; home="$(mktemp -d -p "$work")"
+    measure_in "$home" "$work/$p-$kind-$who" "$program" --time-to-movie "$@"
+    measure_in "$home" "$work/$p-$kind-again-$who" "$program" --refresh "$refreshes" "$@"
     rm -rf "$home"
 }
 values() { [ ! -f "$1" ] || awk -v name="$2" '$1 == name { print $2 }' "$1"; }
@@ -160,20 +175,20 @@ fi
 # Every figure alternates the programs, so that a slow moment of the machine does not fall on one alone.
 measure_platform() { # platform
     local p="$1"
-    echo "Measuring on $p: $runs cold starts each, $movie_runs to each movie, $rounds rounds of ${idle_seconds} s idle," \
+    echo "Measuring on $p: $runs cold starts each, $movie_runs to each movie (and again with $refreshes refreshes), $rounds rounds of ${idle_seconds} s idle," \
         "$reloads reloads..." >&2
     for _ in $(seq "$runs"); do
         measure "$work/$p-start-viewer" "$viewer" --time-to-player
         measure "$work/$p-start-baseline" "$baseline" --time-to-player
     done
     for _ in $(seq "$movie_runs"); do
-        measure "$work/$p-movie-viewer" "$viewer" --time-to-movie
-        measure "$work/$p-movie-baseline" "$baseline" --time-to-movie
+        measure_movie movie "$viewer"
+        measure_movie movie "$baseline"
     done
     export QTWEBENGINE_CHROMIUM_FLAGS="$swf_flags"
     for _ in $(seq "$movie_runs"); do
-        measure "$work/$p-swf-viewer" "$viewer" --time-to-movie
-        measure "$work/$p-swf-baseline" "$baseline" --time-to-movie --flash-emulator
+        measure_movie swf "$viewer"
+        measure_movie swf "$baseline" --flash-emulator
     done
     export QTWEBENGINE_CHROMIUM_FLAGS="$page_flags"
     for _ in $(seq "$rounds"); do
@@ -205,6 +220,15 @@ row() { # label file name format goal with-ratio
     printf '| %s |%s %s |\n' "$label" "$cells" "$goal"
 }
 as_is() { echo "$1"; }
+# One row of a figure of two kinds of movie over each other, for each program: viewer, baseline, no ratio.
+kind_row() { # label kind over-kind name goal
+    local label="$1" kind="$2" over="$3" name="$4" goal="$5" cells="" p
+    for p in $platforms; do
+        cells+=" $(ratio "$(figure "$p-$kind-viewer" "$name")" "$(figure "$p-$over-viewer" "$name")") |"
+        cells+=" $(ratio "$(figure "$p-$kind-baseline" "$name")" "$(figure "$p-$over-baseline" "$name")") | - |"
+    done
+    printf '| %s |%s %s |\n' "$label" "$cells" "$goal"
+}
 
 header="| Figure |" rule="|---|"
 for p in $platforms; do header+=" Viewer ($p) | Baseline | Ratio |"; rule+="---|---|---|"; done
@@ -212,6 +236,13 @@ printf '\n%s Goal |\n%s---|\n' "$header" "$rule"
 row "Time to player, median of $runs cold starts (ms)" start player-ms as_is "ratio at most 1.00" yes
 row "Time to movie, the race as a page, median of $movie_runs (ms)" movie movie-ms as_is "-" yes
 row "Time to movie, the race as a SWF in the Flash emulator, median of $movie_runs (ms)" swf movie-ms as_is "-" yes
+kind_row "The SWF's time to movie over the page's" swf movie movie-ms "at most 1.6"
+row "Time to movie with the profile a first run left, the race as a page (ms)" movie-again movie-ms as_is "-" yes
+row "The same, the race as a SWF (ms)" swf-again movie-ms as_is "-" yes
+kind_row "The SWF's over the page's" swf-again movie-again movie-ms "at most 1.25"
+row "Movie again after 刷新, the race as a page, median of $((movie_runs * refreshes)) (ms)" movie-again refresh-movie-ms as_is "-" yes
+row "The same, the race as a SWF (ms)" swf-again refresh-movie-ms as_is "-" yes
+kind_row "The SWF's over the page's" swf-again movie-again refresh-movie-ms "at most 1.25"
 row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" idle idle-cpu-own-seconds \
     percent "within 0.2 of the baseline" no
 row "Idle CPU over $idle_seconds s, all processes, median of $rounds (% of one core)" idle idle-cpu-all-seconds \
@@ -225,11 +256,11 @@ row "The same, main process alone (MB)" soak soak-own-pss-growth-kb megabytes "u
 echo
 echo "Single runs, viewer | baseline:"
 for p in $platforms; do
-    for file in start movie swf idle soak; do
-        for name in player-ms movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
+    for file in start movie movie-again swf swf-again idle soak; do
+        for name in player-ms movie-ms refresh-movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
             soak-own-pss-growth-kb; do
             [ -n "$(values "$work/$p-$file-viewer" "$name" 2>/dev/null)" ] || continue
-            printf '  %-9s %-6s %-24s %s | %s\n' "$p" "$file" "$name" "$(values "$work/$p-$file-viewer" "$name" | tr '\n' ' ')" \
+            printf '  %-9s %-11s %-24s %s | %s\n' "$p" "$file" "$name" "$(values "$work/$p-$file-viewer" "$name" | tr '\n' ' ')" \
                 "$(values "$work/$p-$file-baseline" "$name" | tr '\n' ' ')"
         done
     done
