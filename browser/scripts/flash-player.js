@@ -206,7 +206,46 @@
     }
 
     // This engine's Fetch API refuses schemes of the program's own, and the emulator fetches its
-    // WebAssembly module with it. Requests for this page's own files go through XMLHttpRequest.
+    // WebAssembly module with it. This page's own files are read with XMLHttpRequest.
+    function readOwnFile(href) {
+        return new Promise(function (resolve, reject) {
+            var request = new XMLHttpRequest();
+            request.open('GET', href);
+            request.responseType = 'arraybuffer';
+            request.onload = function () { resolve(request); };
+            request.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
+            request.send();
+        });
+    }
+
+    // The emulator's module is read and compiled from the start of this page, while the emulator
+    // itself and the movie still load (the build names the module the emulator takes in this engine);
+    // the emulator's own request for it is then answered with a stand-in body, and its instantiation
+    // takes the compiled module.
+    var CompiledModuleHeader = 'X-Xysc-Compiled-Module';
+    var emulatorModule = null;
+    if (typeof window.xyscEmulatorModule === 'string') {
+        emulatorModule = { href: new URL(window.xyscEmulatorModule, location.href).href, requested: false };
+        emulatorModule.compiled = readOwnFile(emulatorModule.href).then(function (request) {
+            if (request.status !== 200)
+                throw new TypeError('Failed to fetch ' + emulatorModule.href);
+            return WebAssembly.compile(request.response);
+        });
+        emulatorModule.compiled.catch(function () {});
+    }
+    var nativeInstantiateStreaming = WebAssembly.instantiateStreaming;
+    WebAssembly.instantiateStreaming = function (source, imports) {
+        return Promise.resolve(source).then(function (response) {
+            if (!emulatorModule || !(response instanceof Response) || response.headers.get(CompiledModuleHeader) !== 'yes')
+                return nativeInstantiateStreaming.call(WebAssembly, response, imports);
+            return emulatorModule.compiled.then(function (module) {
+                return WebAssembly.instantiate(module, imports).then(function (instance) {
+                    return { module: module, instance: instance };
+                });
+            });
+        });
+    };
+
     var nativeFetch = window.fetch;
     window.fetch = function (input, init) {
         var request = new Request(input, init);
@@ -215,18 +254,17 @@
             return page ? viaPage(url, request) : Promise.reject(new TypeError('Failed to fetch ' + url.href));
         if (url.protocol !== location.protocol)
             return nativeFetch.call(window, input, init);
-        return new Promise(function (resolve, reject) {
-            var request = new XMLHttpRequest();
-            request.open('GET', url.href);
-            request.responseType = 'arraybuffer';
-            request.onload = function () {
-                resolve(new Response(request.response, {
-                    status: request.status >= 200 && request.status < 600 ? request.status : 200,
-                    headers: { 'Content-Type': request.getResponseHeader('Content-Type') || '' }
-                }));
-            };
-            request.onerror = function () { reject(new TypeError('Failed to fetch ' + url.href)); };
-            request.send();
+        if (emulatorModule && url.href === emulatorModule.href && !emulatorModule.requested) {
+            emulatorModule.requested = true;
+            var headers = { 'Content-Type': 'application/wasm' };
+            headers[CompiledModuleHeader] = 'yes';
+            return Promise.resolve(new Response(new Uint8Array(0), { headers: headers }));
+        }
+        return readOwnFile(url.href).then(function (read) {
+            return new Response(read.response, {
+                status: read.status >= 200 && read.status < 600 ? read.status : 200,
+                headers: { 'Content-Type': read.getResponseHeader('Content-Type') || '' }
+            });
         });
     };
 
