@@ -11,7 +11,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
 #include "browser/FlashEmulatorScheme.h"
-#include "browser/FlashStandinScript.h"
+#include "browser/PageScripts.h"
 #include "platform/Application.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     auto *tabs = new QTabWidget;
     auto *video = viewOn(profile);
     if (flashEmulator)
-        profile->scripts()->insert(browser::FlashStandinScript::script());
+        profile->scripts()->insert(browser::PageScripts::frameScript());
     auto *betting = viewOn(profile);
     tabs->addTab(video, QStringLiteral("live"));
     tabs->addTab(betting, QStringLiteral("bet"));

@@ -2,8 +2,7 @@
 
 #include "browser/CacheBypassInterceptor.h"
 #include "browser/FlashEmulatorScheme.h"
-#include "browser/FlashStandinScript.h"
-#include "browser/PageReportScript.h"
+#include "browser/PageScripts.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -42,12 +41,10 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
         FlashEmulatorScheme::installOn(created);
-        // Every page's scripts, the same for all. Given to the profile, not to each page: with every site
-        // in a renderer of its own, this engine forgets a page's own scripts in the documents that follow
-        // one with a movie's player in it.
-        created->scripts()->insert(PageReportScript::script());
-        created->scripts()->insert(FlashStandinScript::script());
-        created->scripts()->insert(FlashStandinScript::callbackScript());
+        // The one script of every frame. Given to the profile, not to each page: with every site in a
+        // renderer of its own, this engine forgets a page's own scripts in the documents that follow one
+        // with a movie's player in it.
+        created->scripts()->insert(PageScripts::frameScript());
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         // Flash Player played a movie's sound at once; so does the emulator that stands in for it.

@@ -1,7 +1,7 @@
 #include "browser/DomBridgeScript.h"
 
 #include "browser/DomError.h"
-#include "browser/PageScriptSource.h"
+#include "browser/PageScripts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,12 +11,6 @@
 namespace browser {
 
 namespace {
-const QString &bridgeFunction()
-{
-    static const QString source = pageScriptSource("dom-bridge.js");
-    return source;
-}
-
 QJsonObject access(const QStringList &path, const QString &member, bool isWrite, const QString &value)
 {
     return QJsonObject{
@@ -29,7 +23,7 @@ QJsonObject access(const QStringList &path, const QString &member, bool isWrite,
 
 QString call(const QJsonArray &accesses)
 {
-    return bridgeFunction() + QLatin1Char('(')
+    return PageScripts::domBridge() + QLatin1Char('(')
         + QString::fromUtf8(QJsonDocument(accesses).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
 }
 

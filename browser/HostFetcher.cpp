@@ -1,7 +1,7 @@
 #include "browser/HostFetcher.h"
 
-#include "browser/EngineSecret.h"
-#include "browser/PageScriptSource.h"
+#include "browser/PageScripts.h"
+#include "browser/ScriptReports.h"
 #include "browser/WebOrigin.h"
 
 #include <QWebEngineScript>
@@ -11,12 +11,6 @@
 namespace browser {
 
 namespace {
-const QString &answerPrefix()
-{
-    static const QString prefix = QStringLiteral("xysc-host-answer:") + engineSecret() + QLatin1Char(':');
-    return prefix;
-}
-
 QUrl documentOf(const QString &origin)
 {
     return QUrl(origin + QStringLiteral("/crossdomain.xml"));
@@ -59,7 +53,7 @@ HostFetcher::HostFetcher(QWebEngineProfile *profile, const QString &origin, QObj
         if (m_ready)
             return;
         m_ready = true;
-        runJavaScript(pageScriptSource("host-fetcher.js").arg(answerPrefix(), m_origin), QWebEngineScript::ApplicationWorld);
+        runJavaScript(PageScripts::hostFetcher(m_origin), QWebEngineScript::ApplicationWorld);
         for (const QString &call : std::as_const(m_waiting))
             runJavaScript(call, QWebEngineScript::ApplicationWorld);
         m_waiting.clear();
@@ -81,9 +75,9 @@ void HostFetcher::run(const QString &call)
 void HostFetcher::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int, const QString &)
 {
     // Answered from an event of its own: the answer runs a script in another page.
-    if (message.startsWith(answerPrefix()))
-        QMetaObject::invokeMethod(this, [this, json = message.mid(answerPrefix().size())] { emit answered(json); },
-                                  Qt::QueuedConnection);
+    const ScriptReports::Report report = ScriptReports::reportIn(message);
+    if (report.kind == ScriptReports::HostFetcherAnswer)
+        QMetaObject::invokeMethod(this, [this, json = report.detail] { emit answered(json); }, Qt::QueuedConnection);
 }
 
 bool HostFetcher::acceptNavigationRequest(const QUrl &, NavigationType, bool)

@@ -1,6 +1,7 @@
 #include "browser/MovieScriptAccess.h"
 
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/PageScripts.h"
 #include "browser/WebOrigin.h"
 
 #include <QBuffer>
@@ -52,8 +53,14 @@ void MovieScriptAccess::grant(QWebEnginePage *page, const QString &token)
 {
     for (auto grant = m_grants.begin(); grant != m_grants.end();)
         grant = grant->page ? std::next(grant) : m_grants.erase(grant);
-    if (!token.isEmpty())
-        m_grants.insert(token, Grant{page, originOf(page->url())});
+    if (token.isEmpty())
+        return;
+    m_grants.insert(token, Grant{page, originOf(page->url())});
+    // Only now does the page's own world need the script through which its scripts call the movie's
+    // callbacks; run from an event of its own, as the grant is learnt inside the engine's call.
+    QMetaObject::invokeMethod(
+        page, [page] { page->runJavaScript(PageScripts::movieCallbacks(), QWebEngineScript::MainWorld); },
+        Qt::QueuedConnection);
 }
 
 bool MovieScriptAccess::isQuestion(const QUrl &url)

@@ -21,6 +21,8 @@ class MovieScriptAccess
 public:
     static MovieScriptAccess &instance();
 
+    // Also gives the page's own world the script through which the page's scripts call the movie's
+    // callbacks (PageScripts::movieCallbacks).
     void grant(QWebEnginePage *page, const QString &token);
     // Whether the scheme's address is one of the player's questions to its page.
     static bool isQuestion(const QUrl &url);

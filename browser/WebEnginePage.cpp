@@ -4,7 +4,7 @@
 #include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
-#include "browser/PageReportScript.h"
+#include "browser/ScriptReports.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QWebEngineFileSystemAccessRequest>
@@ -52,25 +52,28 @@ QWebEnginePage *WebEnginePage::createWindow(WebWindowType)
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                              int lineNumber, const QString &sourceId)
 {
-    const PageReportScript::Report report = PageReportScript::reportIn(message);
+    const ScriptReports::Report report = ScriptReports::reportIn(message);
     switch (report.kind) {
-    case PageReportScript::NoReport:
+    case ScriptReports::NoReport:
         QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
         break;
-    case PageReportScript::FrameComplete:
-        m_browser->announceFrameComplete(report.url);
+    case ScriptReports::FrameComplete:
+        m_browser->announceFrameComplete(report.detail);
         break;
-    case PageReportScript::OtherApplicationLinkClicked:
-        m_browser->announceOtherApplicationLink(report.url);
+    case ScriptReports::OtherApplicationLinkClicked:
+        m_browser->announceOtherApplicationLink(report.detail);
         break;
-    case PageReportScript::MovieScriptAccessGranted:
-        MovieScriptAccess::instance().grant(this, report.url);
+    case ScriptReports::MovieScriptAccessGranted:
+        MovieScriptAccess::instance().grant(this, report.detail);
         break;
-    case PageReportScript::MovieHostRequest:
+    case ScriptReports::MovieHostRequest:
         // Pages are not made, nor scripts run, inside the engine's call.
-        QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.url] {
+        QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.detail] {
             requests->handle(json);
         }, Qt::QueuedConnection);
+        break;
+    case ScriptReports::HostFetcherAnswer:
+        // Only a host fetcher's own page runs the script that answers so.
         break;
     }
 }

@@ -1,9 +1,9 @@
 // Stands in for the Flash player over each Flash <embed>: looks at what the movie's address serves, and
-// plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page.
+// plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page. Runs in
+// the main frame only, and until the document holds an <embed>, it only watches for one.
 // %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
-// player origin's host; %4: the most of a movie's answer that is read; %5: the prefix of a report to
-// the viewer, with the run's secret; %6: the name of the report of a movie granted script access;
-// %7: the name of the report of a request to another origin.
+// player origin's host; %4: the most of a movie's answer that is read; %5, %6: what starts a report to
+// the viewer of a movie granted script access and of a request to another origin, with the run's secret.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
 // message channel, and are made as Flash Player made them: to the movie's own host freely, with its
@@ -13,522 +13,551 @@
 // to any other, by the viewer from a hidden page of that origin. Bodies are handed on a chunk at a
 // time, as the player asks for them.
 (function () {
-    var marker = '%1';
-    var sizeCap = Number('%4');
-    var reportPrefix = '%5';
-    var scriptAccessReport = '%6';
-    var hostRequestReport = '%7';
-    // This page's own player origin: its origin in hexadecimal, in labels.
-    var playerOrigin = (function () {
-        var digits = Array.from(new TextEncoder().encode(location.origin), function (byte) {
-            return (byte < 16 ? '0' : '') + byte.toString(16);
-        }).join('');
-        return '%2://' + digits.match(new RegExp('.{1,%3}', 'g')).join('.');
-    })();
-    var playerPage = playerOrigin + '/player.html';
-    var standins = new Map();
-    var layer = null;
-    var failed = false;
+    if (window.top !== window)
+        return;
 
-    function isFlashEmbed(element) {
-        if (element.tagName !== 'EMBED')
-            return false;
-        var type = (element.getAttribute('type') || '').toLowerCase();
-        var source = element.getAttribute('src') || '';
-        return type === 'application/x-shockwave-flash' || (!type && /\.swf([?#]|$)/i.test(source));
-    }
+    function standIn() {
+        var marker = '%1';
+        var sizeCap = Number('%4');
+        var scriptAccessReport = '%5';
+        var hostRequestReport = '%6';
+        // This page's own player origin: its origin in hexadecimal, in labels.
+        var playerOrigin = (function () {
+            var digits = Array.from(new TextEncoder().encode(location.origin), function (byte) {
+                return (byte < 16 ? '0' : '') + byte.toString(16);
+            }).join('');
+            return '%2://' + digits.match(new RegExp('.{1,%3}', 'g')).join('.');
+        })();
+        var playerPage = playerOrigin + '/player.html';
+        var standins = new Map();
+        var layer = null;
+        var failed = false;
 
-    function ensureLayer() {
-        if (layer || failed || !document.body)
-            return layer;
-        try {
-            var root = document.body.attachShadow({ mode: 'closed' });
-            root.appendChild(document.createElement('slot'));
-            layer = document.createElement('div');
-            root.appendChild(layer);
-        } catch (e) {
-            failed = true;
+        function isFlashEmbed(element) {
+            if (element.tagName !== 'EMBED')
+                return false;
+            var type = (element.getAttribute('type') || '').toLowerCase();
+            var source = element.getAttribute('src') || '';
+            return type === 'application/x-shockwave-flash' || (!type && /\.swf([?#]|$)/i.test(source));
         }
-        return layer;
-    }
 
-    function servesFlashMovie(headers, bytes) {
-        var type = (headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
-        if (type === 'application/x-shockwave-flash')
-            return true;
-        // Compressed with zlib or LZMA, or not at all.
-        var signature = String.fromCharCode.apply(null, new Uint8Array(bytes, 0, Math.min(3, bytes.byteLength)));
-        return signature === 'FWS' || signature === 'CWS' || signature === 'ZWS';
-    }
-
-    // The markup's parameters, as Flash Player read them from the embed.
-    function parametersOf(embed) {
-        var parameters = {};
-        for (var i = 0; i < embed.attributes.length; ++i)
-            parameters[embed.attributes[i].name.toLowerCase()] = embed.attributes[i].value;
-        return parameters;
-    }
-
-    // Flash Player's grant: "always", or "samedomain" for a movie from this page's own origin.
-    function grantsScriptAccess(embed, address) {
-        var grant = embed.getAttribute('allowscriptaccess') || '';
-        return /^always$/i.test(grant) || (/^samedomain$/i.test(grant) && new URL(address).origin === location.origin);
-    }
-
-    // A movie granted script access is known to the viewer by a token that only its player is given.
-    function grantScriptAccess() {
-        var token = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (byte) {
-            return (byte < 16 ? '0' : '') + byte.toString(16);
-        }).join('');
-        console.log(reportPrefix + scriptAccessReport + ':' + token);
-        return token;
-    }
-
-    function playInEmulator(frame, embed, address, bytes, movieOrigin) {
-        var channel = new MessageChannel();
-        var token = grantsScriptAccess(embed, address) ? grantScriptAccess() : '';
-        connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin));
-        frame.addEventListener('load', function () {
-            frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: token },
-                                            playerOrigin, [bytes, channel.port2]);
-        }, { once: true });
-        frame.src = playerPage;
-    }
-
-    // What one movie's player asks of this page: its requests, and, with script access, the callbacks
-    // it offers the page's scripts.
-    var connections = new Map();
-    function MovieConnection(port, embed, scriptAccess, movieOrigin) {
-        var requests = new Map();
-        var callbackNames = new Set();
-        // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
-        var holders = embed.parentElement && embed.parentElement.tagName === 'OBJECT' ? [embed, embed.parentElement] : [embed];
-        var policies = new Map();
-        var movieHost = new URL(movieOrigin).hostname;
-        function send(message, transfer) {
-            port.postMessage(message, transfer || []);
-        }
-        function fail(id) {
-            requests.delete(id);
-            send({ id: id, failed: true });
-        }
-        // Whether the origin's /crossdomain.xml grants the movie's host; asked once.
-        function policyOf(origin) {
-            if (!policies.has(origin)) {
-                var source = openSource(origin + '/crossdomain.xml', 'GET', [], null, false);
-                policies.set(origin, source.head.then(function (head) {
-                    if (head.status !== 200) {
-                        source.cancel();
-                        return false;
-                    }
-                    return readStart(source, 65536).then(function (start) {
-                        source.cancel();
-                        return policyGrants(new TextDecoder().decode(start.bytes), movieHost);
-                    });
-                }).catch(function () {
-                    return false;
-                }));
+        function ensureLayer() {
+            if (layer || failed || !document.body)
+                return layer;
+            try {
+                var root = document.body.attachShadow({ mode: 'closed' });
+                root.appendChild(document.createElement('slot'));
+                layer = document.createElement('div');
+                root.appendChild(layer);
+            } catch (e) {
+                failed = true;
             }
-            return policies.get(origin);
+            return layer;
         }
-        function corsAllows(head) {
-            var allowed = '';
-            head.headers.forEach(function (header) {
-                if (String(header[0]).toLowerCase() === 'access-control-allow-origin')
-                    allowed = String(header[1]).trim();
-            });
-            return allowed === '*' || allowed === movieOrigin;
+
+        function servesFlashMovie(headers, bytes) {
+            var type = (headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
+            if (type === 'application/x-shockwave-flash')
+                return true;
+            // Compressed with zlib or LZMA, or not at all.
+            var signature = String.fromCharCode.apply(null, new Uint8Array(bytes, 0, Math.min(3, bytes.byteLength)));
+            return signature === 'FWS' || signature === 'CWS' || signature === 'ZWS';
         }
-        // Another host's answer, read as far as Flash Player read it: its start tells a movie, an image,
-        // a sound or a video; anything else needs the host's leave.
-        function guarded(source, origin) {
-            return source.head.then(function (head) {
-                return readStart(source, 4).then(function (start) {
-                    if (isShownContent(start.bytes) || corsAllows(head))
-                        return { head: head, start: start };
-                    return policyOf(origin).then(function (granted) {
-                        if (!granted)
-                            throw new TypeError('Refused by ' + origin);
-                        return { head: head, start: start };
+
+        // The markup's parameters, as Flash Player read them from the embed.
+        function parametersOf(embed) {
+            var parameters = {};
+            for (var i = 0; i < embed.attributes.length; ++i)
+                parameters[embed.attributes[i].name.toLowerCase()] = embed.attributes[i].value;
+            return parameters;
+        }
+
+        // Flash Player's grant: "always", or "samedomain" for a movie from this page's own origin.
+        function grantsScriptAccess(embed, address) {
+            var grant = embed.getAttribute('allowscriptaccess') || '';
+            return /^always$/i.test(grant) || (/^samedomain$/i.test(grant) && new URL(address).origin === location.origin);
+        }
+
+        // A movie granted script access is known to the viewer by a token that only its player is given.
+        function grantScriptAccess() {
+            var token = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (byte) {
+                return (byte < 16 ? '0' : '') + byte.toString(16);
+            }).join('');
+            console.log(scriptAccessReport + token);
+            return token;
+        }
+
+        function playInEmulator(frame, embed, address, bytes, movieOrigin) {
+            var channel = new MessageChannel();
+            var token = grantsScriptAccess(embed, address) ? grantScriptAccess() : '';
+            connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin));
+            frame.addEventListener('load', function () {
+                frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: token },
+                                                playerOrigin, [bytes, channel.port2]);
+            }, { once: true });
+            frame.src = playerPage;
+        }
+
+        // What one movie's player asks of this page: its requests, and, with script access, the callbacks
+        // it offers the page's scripts.
+        var connections = new Map();
+        function MovieConnection(port, embed, scriptAccess, movieOrigin) {
+            var requests = new Map();
+            var callbackNames = new Set();
+            // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
+            var holders = embed.parentElement && embed.parentElement.tagName === 'OBJECT' ? [embed, embed.parentElement] : [embed];
+            var policies = new Map();
+            var movieHost = new URL(movieOrigin).hostname;
+            function send(message, transfer) {
+                port.postMessage(message, transfer || []);
+            }
+            function fail(id) {
+                requests.delete(id);
+                send({ id: id, failed: true });
+            }
+            // Whether the origin's /crossdomain.xml grants the movie's host; asked once.
+            function policyOf(origin) {
+                if (!policies.has(origin)) {
+                    var source = openSource(origin + '/crossdomain.xml', 'GET', [], null, false);
+                    policies.set(origin, source.head.then(function (head) {
+                        if (head.status !== 200) {
+                            source.cancel();
+                            return false;
+                        }
+                        return readStart(source, 65536).then(function (start) {
+                            source.cancel();
+                            return policyGrants(new TextDecoder().decode(start.bytes), movieHost);
+                        });
+                    }).catch(function () {
+                        return false;
+                    }));
+                }
+                return policies.get(origin);
+            }
+            function corsAllows(head) {
+                var allowed = '';
+                head.headers.forEach(function (header) {
+                    if (String(header[0]).toLowerCase() === 'access-control-allow-origin')
+                        allowed = String(header[1]).trim();
+                });
+                return allowed === '*' || allowed === movieOrigin;
+            }
+            // Another host's answer, read as far as Flash Player read it: its start tells a movie, an image,
+            // a sound or a video; anything else needs the host's leave.
+            function guarded(source, origin) {
+                return source.head.then(function (head) {
+                    return readStart(source, 4).then(function (start) {
+                        if (isShownContent(start.bytes) || corsAllows(head))
+                            return { head: head, start: start };
+                        return policyOf(origin).then(function (granted) {
+                            if (!granted)
+                                throw new TypeError('Refused by ' + origin);
+                            return { head: head, start: start };
+                        });
                     });
                 });
-            });
-        }
-        function start(request) {
-            var id = request.id;
-            var url;
-            try {
-                url = new URL(String(request.url));
-            } catch (e) {
-                fail(id);
-                return;
             }
-            var method = String(request.method || 'GET').toUpperCase();
-            if (!/^https?:$/.test(url.protocol) || (method !== 'GET' && method !== 'POST') || requests.has(id)) {
-                fail(id);
-                return;
-            }
-            var ownHost = url.origin === movieOrigin;
-            var headers = Array.isArray(request.headers) ? request.headers : [];
-            var body = method === 'POST' && request.body instanceof ArrayBuffer ? request.body : null;
-            var entry = { source: null, start: null };
-            requests.set(id, entry);
-            // Data sent to another host needs its leave first, as Flash Player asked for it.
-            var leave = ownHost || method !== 'POST' ? Promise.resolve(true) : policyOf(url.origin);
-            leave.then(function (granted) {
-                if (!granted)
-                    throw new TypeError('Refused by ' + url.origin);
-                if (!requests.has(id))
-                    return null;
-                entry.source = openSource(url.href, method, headers, body, ownHost);
-                if (ownHost)
-                    return entry.source.head.then(function (head) { return { head: head, start: null }; });
-                return guarded(entry.source, url.origin);
-            }).then(function (answer) {
-                if (!answer)
-                    return;
-                if (!requests.has(id)) {
-                    entry.source.cancel();
-                    return;
-                }
-                entry.start = answer.start;
-                send({ id: id, head: answer.head });
-            }).catch(function () {
-                if (entry.source)
-                    entry.source.cancel();
-                if (requests.has(id))
+            function start(request) {
+                var id = request.id;
+                var url;
+                try {
+                    url = new URL(String(request.url));
+                } catch (e) {
                     fail(id);
-            });
-        }
-        function pull(id) {
-            var entry = requests.get(id);
-            if (!entry || !entry.source) {
-                fail(id);
-                return;
-            }
-            if (entry.start) {
-                var start = entry.start;
-                entry.start = start.done ? { bytes: new Uint8Array(0), done: true } : null;
-                if (start.bytes.byteLength > 0 || !start.done) {
-                    var first = start.bytes.buffer.slice(start.bytes.byteOffset, start.bytes.byteOffset + start.bytes.byteLength);
-                    send({ id: id, chunk: first }, [first]);
                     return;
                 }
-                requests.delete(id);
-                send({ id: id, done: true });
-                return;
-            }
-            entry.source.read().then(function (part) {
-                if (!requests.has(id))
+                var method = String(request.method || 'GET').toUpperCase();
+                if (!/^https?:$/.test(url.protocol) || (method !== 'GET' && method !== 'POST') || requests.has(id)) {
+                    fail(id);
                     return;
-                if (part.done) {
+                }
+                var ownHost = url.origin === movieOrigin;
+                var headers = Array.isArray(request.headers) ? request.headers : [];
+                var body = method === 'POST' && request.body instanceof ArrayBuffer ? request.body : null;
+                var entry = { source: null, start: null };
+                requests.set(id, entry);
+                // Data sent to another host needs its leave first, as Flash Player asked for it.
+                var leave = ownHost || method !== 'POST' ? Promise.resolve(true) : policyOf(url.origin);
+                leave.then(function (granted) {
+                    if (!granted)
+                        throw new TypeError('Refused by ' + url.origin);
+                    if (!requests.has(id))
+                        return null;
+                    entry.source = openSource(url.href, method, headers, body, ownHost);
+                    if (ownHost)
+                        return entry.source.head.then(function (head) { return { head: head, start: null }; });
+                    return guarded(entry.source, url.origin);
+                }).then(function (answer) {
+                    if (!answer)
+                        return;
+                    if (!requests.has(id)) {
+                        entry.source.cancel();
+                        return;
+                    }
+                    entry.start = answer.start;
+                    send({ id: id, head: answer.head });
+                }).catch(function () {
+                    if (entry.source)
+                        entry.source.cancel();
+                    if (requests.has(id))
+                        fail(id);
+                });
+            }
+            function pull(id) {
+                var entry = requests.get(id);
+                if (!entry || !entry.source) {
+                    fail(id);
+                    return;
+                }
+                if (entry.start) {
+                    var start = entry.start;
+                    entry.start = start.done ? { bytes: new Uint8Array(0), done: true } : null;
+                    if (start.bytes.byteLength > 0 || !start.done) {
+                        var first = start.bytes.buffer.slice(start.bytes.byteOffset, start.bytes.byteOffset + start.bytes.byteLength);
+                        send({ id: id, chunk: first }, [first]);
+                        return;
+                    }
                     requests.delete(id);
                     send({ id: id, done: true });
                     return;
                 }
-                var chunk = part.value.buffer.slice(part.value.byteOffset, part.value.byteOffset + part.value.byteLength);
-                send({ id: id, chunk: chunk }, [chunk]);
-            }, function () {
-                if (requests.has(id))
-                    fail(id);
+                entry.source.read().then(function (part) {
+                    if (!requests.has(id))
+                        return;
+                    if (part.done) {
+                        requests.delete(id);
+                        send({ id: id, done: true });
+                        return;
+                    }
+                    var chunk = part.value.buffer.slice(part.value.byteOffset, part.value.byteOffset + part.value.byteLength);
+                    send({ id: id, chunk: chunk }, [chunk]);
+                }, function () {
+                    if (requests.has(id))
+                        fail(id);
+                });
+            }
+            function cancel(id) {
+                var entry = requests.get(id);
+                requests.delete(id);
+                if (entry && entry.source)
+                    entry.source.cancel();
+            }
+            // The page's scripts call a callback on the embed and on the object that holds it, as they did
+            // under Flash Player; the call is handed to the movie, and gives nothing back.
+            function announce(name) {
+                holders.forEach(function (holder) {
+                    holder.dispatchEvent(new CustomEvent('xysc-flash-callback', { detail: name }));
+                });
+            }
+            function offerCallback(name) {
+                if (!scriptAccess || typeof name !== 'string' || callbackNames.has(name))
+                    return;
+                callbackNames.add(name);
+                announce(name);
+            }
+            // The page's world is given the script that hears the announcements only once the viewer has
+            // learnt of the grant: the callbacks offered before it came are announced again when it comes.
+            this.announceCallbacks = function () {
+                callbackNames.forEach(announce);
+            };
+            function callFromPage(event) {
+                var call;
+                try {
+                    call = JSON.parse(String(event.detail));
+                } catch (e) {
+                    return;
+                }
+                if (call && callbackNames.has(call.name) && Array.isArray(call.args))
+                    send({ callback: call.name, args: call.args });
+            }
+            port.onmessage = function (event) {
+                var message = event.data || {};
+                if (message.fetch !== undefined)
+                    start(message.fetch);
+                else if (message.pull !== undefined)
+                    pull(message.pull);
+                else if (message.cancel !== undefined)
+                    cancel(message.cancel);
+                else if (message.callbackOffered !== undefined)
+                    offerCallback(message.callbackOffered);
+            };
+            if (scriptAccess) {
+                holders.forEach(function (holder) {
+                    holder.addEventListener('xysc-flash-call', callFromPage);
+                });
+            }
+            this.close = function () {
+                Array.from(requests.keys()).forEach(cancel);
+                port.close();
+            };
+        }
+
+        // One request's answer, read a chunk at a time: head resolves with the status and headers, read()
+        // as a stream reader's does.
+        function pageSource(url, init) {
+            var reader = null;
+            var cancelled = false;
+            var head = fetch(url, init).then(function (response) {
+                reader = response.body ? response.body.getReader() : null;
+                if (cancelled && reader)
+                    reader.cancel();
+                var headers = [];
+                response.headers.forEach(function (value, name) { headers.push([name, value]); });
+                return { status: response.status, statusText: response.statusText, headers: headers, url: response.url,
+                         redirected: response.redirected };
+            });
+            return {
+                head: head,
+                read: function () { return reader ? reader.read() : Promise.resolve({ done: true }); },
+                cancel: function () {
+                    cancelled = true;
+                    if (reader)
+                        reader.cancel();
+                }
+            };
+        }
+
+        var hostAnswers = new Map();
+        var hostRequestCount = 0;
+        // The viewer's answers, run in this world: the page's scripts cannot reach it.
+        window.xyscHostAnswer = function (message) {
+            var handler = message && hostAnswers.get(message.id);
+            if (handler)
+                handler(message);
+        };
+        function toViewer(message) {
+            console.log(hostRequestReport + JSON.stringify(message));
+        }
+        function base64Of(bytes) {
+            var text = '';
+            for (var i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(text);
+        }
+        function bytesOf(text) {
+            var raw = atob(text);
+            var bytes = new Uint8Array(raw.length);
+            for (var i = 0; i < raw.length; ++i)
+                bytes[i] = raw.charCodeAt(i);
+            return bytes;
+        }
+        function hostSource(url, init) {
+            var id = ++hostRequestCount;
+            var waiting = null;
+            var headKnown, headFailed;
+            var head = new Promise(function (resolve, reject) { headKnown = resolve; headFailed = reject; });
+            hostAnswers.set(id, function (message) {
+                if (message.head) {
+                    headKnown(message.head);
+                } else if (waiting) {
+                    var answer = waiting;
+                    waiting = null;
+                    answer(message);
+                } else {
+                    hostAnswers.delete(id);
+                    headFailed(new TypeError('Failed to fetch ' + url));
+                }
+            });
+            toViewer({ op: 'start', id: id, url: url, method: init.method, headers: init.headers,
+                       credentials: init.credentials === 'include', body: init.body ? base64Of(new Uint8Array(init.body)) : '' });
+            return {
+                head: head,
+                read: function () {
+                    return new Promise(function (resolve, reject) {
+                        waiting = function (message) {
+                            if (typeof message.chunk === 'string') {
+                                resolve({ done: false, value: bytesOf(message.chunk) });
+                                return;
+                            }
+                            hostAnswers.delete(id);
+                            if (message.done)
+                                resolve({ done: true });
+                            else
+                                reject(new TypeError('Failed to fetch ' + url));
+                        };
+                        toViewer({ op: 'pull', id: id });
+                    });
+                },
+                cancel: function () {
+                    if (hostAnswers.delete(id))
+                        toViewer({ op: 'cancel', id: id });
+                }
+            };
+        }
+
+        // A request made by this page for its own origin, by the viewer for any other.
+        function openSource(url, method, headers, body, withCookies) {
+            var init = { method: method, headers: headers, credentials: withCookies ? 'include' : 'omit', redirect: 'follow' };
+            if (body)
+                init.body = body;
+            if (new URL(url).origin !== location.origin)
+                return hostSource(url, init);
+            init.mode = 'same-origin';
+            return pageSource(url, init);
+        }
+
+        // At least the given number of bytes from the start of the answer, or all of it if shorter.
+        function readStart(source, length) {
+            var parts = [];
+            var size = 0;
+            function next() {
+                return source.read().then(function (part) {
+                    if (!part.done) {
+                        parts.push(part.value);
+                        size += part.value.byteLength;
+                    }
+                    if (part.done || size >= length) {
+                        var bytes = new Uint8Array(size);
+                        var at = 0;
+                        parts.forEach(function (value) { bytes.set(value, at); at += value.byteLength; });
+                        return { bytes: bytes, done: part.done };
+                    }
+                    return next();
+                });
+            }
+            return next();
+        }
+
+        // What Flash Player showed from any host without asking it: a movie, an image, a sound or a video.
+        function isShownContent(bytes) {
+            var start = String.fromCharCode.apply(null, bytes.subarray(0, 4));
+            return /^(FWS|CWS|ZWS|FLV|GIF8|ID3)/.test(start) || /^.PNG/.test(start)
+                || (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0);
+        }
+
+        // Whether a host's policy file grants the movie's host, as Flash Player read one.
+        function policyGrants(text, movieHost) {
+            var policy = new DOMParser().parseFromString(text, 'text/xml');
+            var root = policy.documentElement;
+            if (!root || root.nodeName !== 'cross-domain-policy' || policy.getElementsByTagName('parsererror').length)
+                return false;
+            var control = root.getElementsByTagName('site-control')[0];
+            if (control && /^none$/i.test(control.getAttribute('permitted-cross-domain-policies') || ''))
+                return false;
+            return Array.from(root.getElementsByTagName('allow-access-from')).some(function (rule) {
+                var domain = (rule.getAttribute('domain') || '').toLowerCase();
+                if (domain === '*')
+                    return true;
+                if (domain.indexOf('*.') === 0)
+                    return movieHost.endsWith(domain.slice(1));
+                return domain === movieHost;
             });
         }
-        function cancel(id) {
-            var entry = requests.get(id);
-            requests.delete(id);
-            if (entry && entry.source)
-                entry.source.cancel();
+
+        // The answer's bytes, or null past the cap: reading stops there.
+        function readCapped(source) {
+            var chunks = [];
+            var size = 0;
+            function next() {
+                return source.read().then(function (part) {
+                    if (part.done)
+                        return new Blob(chunks).arrayBuffer();
+                    size += part.value.byteLength;
+                    if (size > sizeCap) {
+                        source.cancel();
+                        return null;
+                    }
+                    chunks.push(part.value);
+                    return next();
+                });
+            }
+            return next();
         }
-        // The page's scripts call a callback on the embed and on the object that holds it, as they did
-        // under Flash Player; the call is handed to the movie, and gives nothing back.
-        function offerCallback(name) {
-            if (!scriptAccess || typeof name !== 'string' || callbackNames.has(name))
-                return;
-            callbackNames.add(name);
-            holders.forEach(function (holder) {
-                holder.dispatchEvent(new CustomEvent('xysc-flash-callback', { detail: name }));
-            });
-        }
-        function callFromPage(event) {
-            var call;
+
+        // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
+        // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
+        function show(frame, embed) {
+            var address = embed.src;
+            var source;
             try {
-                call = JSON.parse(String(event.detail));
+                source = openSource(address, 'GET', [], null, true);
             } catch (e) {
                 return;
             }
-            if (call && callbackNames.has(call.name) && Array.isArray(call.args))
-                send({ callback: call.name, args: call.args });
-        }
-        port.onmessage = function (event) {
-            var message = event.data || {};
-            if (message.fetch !== undefined)
-                start(message.fetch);
-            else if (message.pull !== undefined)
-                pull(message.pull);
-            else if (message.cancel !== undefined)
-                cancel(message.cancel);
-            else if (message.callbackOffered !== undefined)
-                offerCallback(message.callbackOffered);
-        };
-        if (scriptAccess) {
-            holders.forEach(function (holder) {
-                holder.addEventListener('xysc-flash-call', callFromPage);
-            });
-        }
-        this.close = function () {
-            Array.from(requests.keys()).forEach(cancel);
-            port.close();
-        };
-    }
-
-    // One request's answer, read a chunk at a time: head resolves with the status and headers, read()
-    // as a stream reader's does.
-    function pageSource(url, init) {
-        var reader = null;
-        var cancelled = false;
-        var head = fetch(url, init).then(function (response) {
-            reader = response.body ? response.body.getReader() : null;
-            if (cancelled && reader)
-                reader.cancel();
-            var headers = [];
-            response.headers.forEach(function (value, name) { headers.push([name, value]); });
-            return { status: response.status, statusText: response.statusText, headers: headers, url: response.url,
-                     redirected: response.redirected };
-        });
-        return {
-            head: head,
-            read: function () { return reader ? reader.read() : Promise.resolve({ done: true }); },
-            cancel: function () {
-                cancelled = true;
-                if (reader)
-                    reader.cancel();
-            }
-        };
-    }
-
-    var hostAnswers = new Map();
-    var hostRequestCount = 0;
-    // The viewer's answers, run in this world: the page's scripts cannot reach it.
-    window.xyscHostAnswer = function (message) {
-        var handler = message && hostAnswers.get(message.id);
-        if (handler)
-            handler(message);
-    };
-    function toViewer(message) {
-        console.log(reportPrefix + hostRequestReport + ':' + JSON.stringify(message));
-    }
-    function base64Of(bytes) {
-        var text = '';
-        for (var i = 0; i < bytes.length; i += 0x8000)
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        return btoa(text);
-    }
-    function bytesOf(text) {
-        var raw = atob(text);
-        var bytes = new Uint8Array(raw.length);
-        for (var i = 0; i < raw.length; ++i)
-            bytes[i] = raw.charCodeAt(i);
-        return bytes;
-    }
-    function hostSource(url, init) {
-        var id = ++hostRequestCount;
-        var waiting = null;
-        var headKnown, headFailed;
-        var head = new Promise(function (resolve, reject) { headKnown = resolve; headFailed = reject; });
-        hostAnswers.set(id, function (message) {
-            if (message.head) {
-                headKnown(message.head);
-            } else if (waiting) {
-                var answer = waiting;
-                waiting = null;
-                answer(message);
-            } else {
-                hostAnswers.delete(id);
-                headFailed(new TypeError('Failed to fetch ' + url));
-            }
-        });
-        toViewer({ op: 'start', id: id, url: url, method: init.method, headers: init.headers,
-                   credentials: init.credentials === 'include', body: init.body ? base64Of(new Uint8Array(init.body)) : '' });
-        return {
-            head: head,
-            read: function () {
-                return new Promise(function (resolve, reject) {
-                    waiting = function (message) {
-                        if (typeof message.chunk === 'string') {
-                            resolve({ done: false, value: bytesOf(message.chunk) });
-                            return;
-                        }
-                        hostAnswers.delete(id);
-                        if (message.done)
-                            resolve({ done: true });
-                        else
-                            reject(new TypeError('Failed to fetch ' + url));
-                    };
-                    toViewer({ op: 'pull', id: id });
+            source.head.then(function (head) {
+                return readCapped(source).then(function (bytes) {
+                    if (!bytes)
+                        return { tooLarge: true };
+                    var movie = head.status >= 200 && head.status < 300 && servesFlashMovie(new Headers(head.headers), bytes);
+                    return { movie: movie ? bytes : null, origin: new URL(head.url || address).origin };
                 });
-            },
-            cancel: function () {
-                if (hostAnswers.delete(id))
-                    toViewer({ op: 'cancel', id: id });
-            }
-        };
-    }
-
-    // A request made by this page for its own origin, by the viewer for any other.
-    function openSource(url, method, headers, body, withCookies) {
-        var init = { method: method, headers: headers, credentials: withCookies ? 'include' : 'omit', redirect: 'follow' };
-        if (body)
-            init.body = body;
-        if (new URL(url).origin !== location.origin)
-            return hostSource(url, init);
-        init.mode = 'same-origin';
-        return pageSource(url, init);
-    }
-
-    // At least the given number of bytes from the start of the answer, or all of it if shorter.
-    function readStart(source, length) {
-        var parts = [];
-        var size = 0;
-        function next() {
-            return source.read().then(function (part) {
-                if (!part.done) {
-                    parts.push(part.value);
-                    size += part.value.byteLength;
-                }
-                if (part.done || size >= length) {
-                    var bytes = new Uint8Array(size);
-                    var at = 0;
-                    parts.forEach(function (value) { bytes.set(value, at); at += value.byteLength; });
-                    return { bytes: bytes, done: part.done };
-                }
-                return next();
+            }).catch(function () {
+                return {};
+            }).then(function (answer) {
+                if (standins.get(embed) !== frame || answer.tooLarge)
+                    return;
+                if (answer.movie)
+                    playInEmulator(frame, embed, address, answer.movie, answer.origin);
+                else
+                    frame.src = address;
             });
         }
-        return next();
-    }
 
-    // What Flash Player showed from any host without asking it: a movie, an image, a sound or a video.
-    function isShownContent(bytes) {
-        var start = String.fromCharCode.apply(null, bytes.subarray(0, 4));
-        return /^(FWS|CWS|ZWS|FLV|GIF8|ID3)/.test(start) || /^.PNG/.test(start)
-            || (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) || (bytes[0] === 0xff && (bytes[1] & 0xe0) === 0xe0);
-    }
-
-    // Whether a host's policy file grants the movie's host, as Flash Player read one.
-    function policyGrants(text, movieHost) {
-        var policy = new DOMParser().parseFromString(text, 'text/xml');
-        var root = policy.documentElement;
-        if (!root || root.nodeName !== 'cross-domain-policy' || policy.getElementsByTagName('parsererror').length)
-            return false;
-        var control = root.getElementsByTagName('site-control')[0];
-        if (control && /^none$/i.test(control.getAttribute('permitted-cross-domain-policies') || ''))
-            return false;
-        return Array.from(root.getElementsByTagName('allow-access-from')).some(function (rule) {
-            var domain = (rule.getAttribute('domain') || '').toLowerCase();
-            if (domain === '*')
-                return true;
-            if (domain.indexOf('*.') === 0)
-                return movieHost.endsWith(domain.slice(1));
-            return domain === movieHost;
-        });
-    }
-
-    // The answer's bytes, or null past the cap: reading stops there.
-    function readCapped(source) {
-        var chunks = [];
-        var size = 0;
-        function next() {
-            return source.read().then(function (part) {
-                if (part.done)
-                    return new Blob(chunks).arrayBuffer();
-                size += part.value.byteLength;
-                if (size > sizeCap) {
-                    source.cancel();
-                    return null;
-                }
-                chunks.push(part.value);
-                return next();
-            });
+        function place(embed, frame) {
+            var box = embed.getBoundingClientRect();
+            frame.style.left = (box.left + window.scrollX) + 'px';
+            frame.style.top = (box.top + window.scrollY) + 'px';
+            frame.style.width = box.width + 'px';
+            frame.style.height = box.height + 'px';
         }
-        return next();
-    }
 
-    // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
-    // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
-    function show(frame, embed) {
-        var address = embed.src;
-        var source;
-        try {
-            source = openSource(address, 'GET', [], null, true);
-        } catch (e) {
-            return;
-        }
-        source.head.then(function (head) {
-            return readCapped(source).then(function (bytes) {
-                if (!bytes)
-                    return { tooLarge: true };
-                var movie = head.status >= 200 && head.status < 300 && servesFlashMovie(new Headers(head.headers), bytes);
-                return { movie: movie ? bytes : null, origin: new URL(head.url || address).origin };
-            });
-        }).catch(function () {
-            return {};
-        }).then(function (answer) {
-            if (standins.get(embed) !== frame || answer.tooLarge)
-                return;
-            if (answer.movie)
-                playInEmulator(frame, embed, address, answer.movie, answer.origin);
-            else
-                frame.src = address;
-        });
-    }
-
-    function place(embed, frame) {
-        var box = embed.getBoundingClientRect();
-        frame.style.left = (box.left + window.scrollX) + 'px';
-        frame.style.top = (box.top + window.scrollY) + 'px';
-        frame.style.width = box.width + 'px';
-        frame.style.height = box.height + 'px';
-    }
-
-    function refresh() {
-        standins.forEach(function (frame, embed) {
-            if (!embed.isConnected) {
-                if (connections.has(frame)) {
-                    connections.get(frame).close();
-                    connections.delete(frame);
+        function refresh() {
+            standins.forEach(function (frame, embed) {
+                if (!embed.isConnected) {
+                    if (connections.has(frame)) {
+                        connections.get(frame).close();
+                        connections.delete(frame);
+                    }
+                    frame.remove();
+                    sizes.unobserve(embed);
+                    standins.delete(embed);
+                } else {
+                    place(embed, frame);
                 }
-                frame.remove();
-                sizes.unobserve(embed);
-                standins.delete(embed);
-            } else {
+            });
+            document.querySelectorAll('embed').forEach(function (embed) {
+                if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
+                    return;
+                var frame = document.createElement('iframe');
+                frame.name = marker;
+                frame.setAttribute('scrolling', 'no');
+                frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647';
                 place(embed, frame);
-            }
-        });
-        document.querySelectorAll('embed').forEach(function (embed) {
-            if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
+                layer.appendChild(frame);
+                standins.set(embed, frame);
+                show(frame, embed);
+                // The embed is laid out after it is inserted, and again whenever the page changes size.
+                sizes.observe(embed);
+            });
+        }
+
+        var pending = false;
+        function schedule() {
+            if (pending)
                 return;
-            var frame = document.createElement('iframe');
-            frame.name = marker;
-            frame.setAttribute('scrolling', 'no');
-            frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647';
-            place(embed, frame);
-            layer.appendChild(frame);
-            standins.set(embed, frame);
-            show(frame, embed);
-            // The embed is laid out after it is inserted, and again whenever the page changes size.
-            sizes.observe(embed);
+            pending = true;
+            Promise.resolve().then(function () { pending = false; refresh(); });
+        }
+        var sizes = new ResizeObserver(schedule);
+        new MutationObserver(schedule).observe(document, { childList: true, subtree: true, attributes: true,
+                                                           attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
+        window.addEventListener('resize', schedule);
+        document.addEventListener('xysc-flash-callbacks-ready', function () {
+            connections.forEach(function (connection) { connection.announceCallbacks(); });
         });
+        refresh();
     }
 
-    var pending = false;
-    function schedule() {
-        if (pending)
-            return;
-        pending = true;
-        Promise.resolve().then(function () { pending = false; refresh(); });
+    function addsEmbed(record) {
+        return Array.prototype.some.call(record.addedNodes, function (node) {
+            return node.nodeType === Node.ELEMENT_NODE && (node.tagName === 'EMBED' || node.querySelector('embed') !== null);
+        });
     }
-    var sizes = new ResizeObserver(schedule);
-    new MutationObserver(schedule).observe(document, { childList: true, subtree: true, attributes: true,
-                                                       attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
-    window.addEventListener('resize', schedule);
+    var watch = new MutationObserver(function (records) {
+        if (!records.some(addsEmbed))
+            return;
+        watch.disconnect();
+        standIn();
+    });
+    watch.observe(document, { childList: true, subtree: true });
 })();

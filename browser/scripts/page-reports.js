@@ -1,13 +1,14 @@
 // Reports to the viewer, from its isolated world, what it learns inside a frame.
-// %1: the report prefix with the secret of the run; %2: the name of the movie stand-in frames;
-// %3, %4: the names of the two reports; %5: the schemes that stay inside the program, separated by "|".
+// %1, %2: what starts a report of a frame's completion and of a click on another application's link,
+// with the secret of the run; %3: the name of the movie stand-in frames; %4: the schemes that stay
+// inside the program, separated by "|".
 (function () {
-    function report(kind, url) {
-        console.log('%1' + kind + ':' + url);
+    function report(leadIn, url) {
+        console.log(leadIn + url);
     }
 
     // A link of another application's scheme, clicked by the user and left to its default by the page.
-    var insideSchemes = new RegExp('^(%5):$', 'i');
+    var insideSchemes = new RegExp('^(%4):$', 'i');
     window.addEventListener('click', function (event) {
         if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
             return;
@@ -20,20 +21,20 @@
                 if (insideSchemes.test(url.protocol))
                     return;
                 event.preventDefault();
-                report('%4', url.href);
+                report('%2', url.href);
                 return;
             }
         }
     });
 
     // The page itself, and the nested pages that stand in for a plug-in, are not reported here.
-    if (window.top === window || window.name === '%2')
+    if (window.top === window || window.name === '%3')
         return;
     var host = null;
     try { host = window.frameElement; } catch (e) {}
     if (host && (host.tagName === 'EMBED' || host.tagName === 'OBJECT'))
         return;
     window.addEventListener('load', function () {
-        report('%3', location.href);
+        report('%1', location.href);
     });
 })();

@@ -78,6 +78,21 @@ protected:
         form->WbBetPage->Navigate(page);
         ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); }, 30000)) << "the movie does not show";
     }
+    // The page's world is given the script that makes a movie's callbacks methods only once the viewer
+    // learns of the grant, and that script then asks the stand-in to announce again the callbacks
+    // offered so far. Asks as it does, and answers the announcements heard, as "TAG:name".
+    QStringList callbacksAnnouncedAgain(TWebBrowser *browser)
+    {
+        return runScript(browser, QStringLiteral(R"JS(
+            (function () {
+                var heard = [];
+                function hear(event) { heard.push(event.target.tagName + ':' + event.detail); }
+                document.addEventListener('xysc-flash-callback', hear, true);
+                document.dispatchEvent(new CustomEvent('xysc-flash-callbacks-ready'));
+                document.removeEventListener('xysc-flash-callback', hear, true);
+                return heard.join(' ');
+            })())JS")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
 };
 
 // A movie's ExternalInterface.call reaches the page's own function, with its argument, and gets its
@@ -104,6 +119,7 @@ TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
         callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
         callMovie(form->WbBetPage, "object", "movieEcho", "pong");
         EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("no movieEcho on embed"), QStringLiteral("no movieEcho on object")}));
+        EXPECT_EQ(callbacksAnnouncedAgain(form->WbBetPage), QStringList());
         return;
     }
     // The movie offers its callback on its first frame, a moment after it shows.
@@ -114,6 +130,7 @@ TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
     callMovie(form->WbBetPage, "object", "movieEcho", "pong");
     EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("called:pong")); }))
         << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(callbacksAnnouncedAgain(form->WbBetPage), (QStringList{QStringLiteral("EMBED:movieEcho"), QStringLiteral("OBJECT:movieEcho")}));
 }
 
 // A script address ("javascript:") the movie opens on its first frame, into "_self" or with no target

@@ -1,0 +1,72 @@
+#include "browser/PageScripts.h"
+
+#include "browser/FlashEmulatorScheme.h"
+#include "browser/OtherApplicationLinks.h"
+#include "browser/ScriptReports.h"
+
+#include <QFile>
+#include <QWebEngineScript>
+
+namespace browser {
+
+namespace {
+// The window name of the nested pages that stand in for a movie. It is no secret: the movie's page can
+// read it, and a page that gives its own frames this name only hides their completions.
+const QLatin1String FlashStandinFrameName("xysc-flash-standin");
+// The most of a movie's answer that the stand-in reads; a longer one is not played.
+constexpr int MovieSizeCap = 64 * 1024 * 1024;
+
+QString sourceOf(const char *fileName)
+{
+    QFile file(QStringLiteral(":/browser/scripts/") + QLatin1String(fileName));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("The page script %s is missing from the program's resources.", fileName);
+    return QString::fromUtf8(file.readAll());
+}
+} // namespace
+
+QWebEngineScript PageScripts::frameScript()
+{
+    // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
+    static const QWebEngineScript made = [] {
+        const QString frameName = FlashStandinFrameName;
+        const QString reports = sourceOf("page-reports.js")
+                                    .arg(ScriptReports::leadIn(ScriptReports::FrameComplete),
+                                         ScriptReports::leadIn(ScriptReports::OtherApplicationLinkClicked), frameName,
+                                         OtherApplicationLinks::insideSchemes().join(QLatin1Char('|')));
+        const QString standin = sourceOf("flash-standin.js")
+                                    .arg(frameName, QLatin1String(FlashEmulatorScheme::Name),
+                                         QString::number(FlashEmulatorScheme::PlayerHostLabelLength),
+                                         QString::number(MovieSizeCap),
+                                         ScriptReports::leadIn(ScriptReports::MovieScriptAccessGranted),
+                                         ScriptReports::leadIn(ScriptReports::MovieHostRequest));
+        QWebEngineScript script;
+        script.setName(QStringLiteral("xysc-frame"));
+        script.setWorldId(QWebEngineScript::ApplicationWorld);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        script.setRunsOnSubFrames(true);
+        script.setSourceCode(reports + QLatin1Char('\n') + standin);
+        return script;
+    }();
+    return made;
+}
+
+QString PageScripts::movieCallbacks()
+{
+    static const QString source = sourceOf("flash-callbacks.js");
+    return source;
+}
+
+QString PageScripts::domBridge()
+{
+    static const QString source = sourceOf("dom-bridge.js");
+    return source;
+}
+
+QString PageScripts::hostFetcher(const QString &origin)
+{
+    static const QString source = sourceOf("host-fetcher.js");
+    return source.arg(ScriptReports::leadIn(ScriptReports::HostFetcherAnswer), origin);
+}
+
+} // namespace browser

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class QWebEngineScript;
+
+namespace browser {
+
+// Every script the viewer runs in pages. Each is a file of the program's resources (browser/scripts),
+// filled in here with what it needs to know. All but the movie callbacks run in the isolated world
+// (QWebEngineScript::ApplicationWorld), which the pages' own scripts cannot reach.
+//
+//   script           file                                world     runs                                   reports back
+//   frame script     page-reports.js + flash-standin.js  isolated  in every frame of every document,      ScriptReports
+//                                                                  from its creation; the Flash stand-in
+//                                                                  in a main frame once it holds an embed
+//   movie callbacks  flash-callbacks.js                  page's    on demand, in a main frame where a     (DOM events with the
+//                                                                  movie was granted script access        stand-in, no report)
+//   DOM bridge       dom-bridge.js                       isolated  on demand: a read or writes of a       its result
+//                                                                  browser control's document (runScript)
+//   host fetcher     host-fetcher.js                     isolated  on demand, in a HostFetcher's page     ScriptReports
+class PageScripts
+{
+public:
+    // The one script of every frame. It reports sub-frames' completions and clicks on other
+    // applications' links. In a main frame it also stands in for the Flash player, which this platform
+    // lacks and whose movies (".swf") the engine will not even fetch: over every Flash <embed> it shows
+    // a nested page of the same place and size, which plays a movie in the bundled emulator and shows
+    // any other address as it is. The nested pages live in a closed shadow root of the body, so the
+    // page's own document keeps exactly the markup it was given. Until the document holds an <embed>,
+    // the stand-in only watches for one.
+    static QWebEngineScript frameScript();
+    // Run in the page's own world once a movie there is granted script access: the callbacks the movie
+    // offers become methods of its embed and of the object that holds it, for the page's scripts.
+    static QString movieCallbacks();
+    // A function of the accesses to make, called by DomBridgeScript.
+    static QString domBridge();
+    // Makes a movie's requests to the origin from a hidden page of it (HostFetcher).
+    static QString hostFetcher(const QString &origin);
+};
+
+} // namespace browser
