@@ -45,7 +45,7 @@ QWebEngineScript PageScripts::frameScript()
         script.setWorldId(QWebEngineScript::ApplicationWorld);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setRunsOnSubFrames(true);
-        script.setSourceCode(reports + QLatin1Char('\n') + standin);
+        script.setSourceCode(reports + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin);
         return script;
     }();
     return made;
@@ -66,7 +66,8 @@ QString PageScripts::domBridge()
 QString PageScripts::hostFetcher(const QString &origin)
 {
     static const QString source = sourceOf("host-fetcher.js");
-    return source.arg(ScriptReports::leadIn(ScriptReports::HostFetcherAnswer), origin);
+    static const QString bytesAsText = sourceOf("bytes-as-text.js");
+    return bytesAsText + QLatin1Char('\n') + source.arg(ScriptReports::leadIn(ScriptReports::HostFetcherAnswer), origin);
 }
 
 } // namespace browser

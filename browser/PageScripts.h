@@ -19,6 +19,9 @@ namespace browser {
 //   DOM bridge       dom-bridge.js                       isolated  on demand: a read or writes of a       its result
 //                                                                  browser control's document (runScript)
 //   host fetcher     host-fetcher.js                     isolated  on demand, in a HostFetcher's page     ScriptReports
+//
+// The frame script and the host fetcher carry bytes-as-text.js too: a movie's request bodies and answers
+// travel to and from the viewer as base64 text.
 class PageScripts
 {
 public:

@@ -13,7 +13,6 @@ int &argcFor(const char *programName)
     // Runs before QApplication is made: the embedded browsers share the application's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Application::isolateSites();
-    Application::compileWebAssemblyLazily();
     fixedArgv[0] = const_cast<char *>(programName);
     return fixedArgc;
 }
@@ -39,14 +38,6 @@ void Application::isolateSites()
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--site-per-process"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--site-per-process") : flags + " --site-per-process");
-}
-
-void Application::compileWebAssemblyLazily()
-{
-    // The engine splits its switches at spaces, so V8's flags come in one switch or not at all.
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--js-flags"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags.isEmpty() ? flags : flags + ' ') + "--js-flags=--wasm-lazy-compilation");
 }
 
 void Application::setTitle(const QString &title)

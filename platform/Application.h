@@ -19,11 +19,6 @@ public:
     // does not wait on its own renderer. Must run before the application object is made; the
     // constructor does.
     static void isolateSites();
-    // WebAssembly compiled a function at a time, when it is first called, rather than the whole module
-    // before it starts: the Flash emulator's module is 14 MB, and a movie starts several hundred
-    // milliseconds sooner. Left as it is when the engine's switches already give V8 flags of their
-    // own. Must run before the application object is made; the constructor does.
-    static void compileWebAssemblyLazily();
 
     // The program takes no command line: Qt is given only the program's name.
     explicit Application(const char *programName);

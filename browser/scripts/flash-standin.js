@@ -328,19 +328,6 @@
         function toViewer(message) {
             console.log(hostRequestReport + JSON.stringify(message));
         }
-        function base64Of(bytes) {
-            var text = '';
-            for (var i = 0; i < bytes.length; i += 0x8000)
-                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-            return btoa(text);
-        }
-        function bytesOf(text) {
-            var raw = atob(text);
-            var bytes = new Uint8Array(raw.length);
-            for (var i = 0; i < raw.length; ++i)
-                bytes[i] = raw.charCodeAt(i);
-            return bytes;
-        }
         function hostSource(url, init) {
             var id = ++hostRequestCount;
             var waiting = null;
@@ -359,14 +346,14 @@
                 }
             });
             toViewer({ op: 'start', id: id, url: url, method: init.method, headers: init.headers,
-                       credentials: init.credentials === 'include', body: init.body ? base64Of(new Uint8Array(init.body)) : '' });
+                       credentials: init.credentials === 'include', body: init.body ? xyscBytesAsText.encode(new Uint8Array(init.body)) : '' });
             return {
                 head: head,
                 read: function () {
                     return new Promise(function (resolve, reject) {
                         waiting = function (message) {
                             if (typeof message.chunk === 'string') {
-                                resolve({ done: false, value: bytesOf(message.chunk) });
+                                resolve({ done: false, value: xyscBytesAsText.decode(message.chunk) });
                                 return;
                             }
                             hostAnswers.delete(id);

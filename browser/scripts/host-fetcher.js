@@ -7,19 +7,6 @@
     function answer(message) {
         console.log('%1' + JSON.stringify(message));
     }
-    function base64Of(bytes) {
-        var text = '';
-        for (var i = 0; i < bytes.length; i += 0x8000)
-            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        return btoa(text);
-    }
-    function bytesOf(text) {
-        var raw = atob(text);
-        var bytes = new Uint8Array(raw.length);
-        for (var i = 0; i < raw.length; ++i)
-            bytes[i] = raw.charCodeAt(i);
-        return bytes;
-    }
     window.xyscFetcher = {
         start: function (request) {
             if (location.origin !== '%2') {
@@ -29,7 +16,7 @@
             var init = { method: request.method, headers: request.headers, credentials: request.credentials ? 'include' : 'omit',
                          mode: 'same-origin', redirect: 'follow' };
             if (request.body)
-                init.body = bytesOf(request.body);
+                init.body = xyscBytesAsText.decode(request.body);
             readers.set(request.id, null);
             fetch(request.url, init).then(function (response) {
                 if (!readers.has(request.id)) {
@@ -57,7 +44,7 @@
             reader.read().then(function (part) {
                 if (part.done)
                     readers.delete(id);
-                answer(part.done ? { id: id, done: true } : { id: id, chunk: base64Of(part.value) });
+                answer(part.done ? { id: id, done: true } : { id: id, chunk: xyscBytesAsText.encode(part.value) });
             }, function () {
                 readers.delete(id);
                 answer({ id: id, failed: true });
