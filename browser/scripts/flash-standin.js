@@ -508,7 +508,9 @@
                 var frame = document.createElement('iframe');
                 frame.name = marker;
                 frame.setAttribute('scrolling', 'no');
-                frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647';
+                // Opaque from the start: the engine draws its "plugin not supported" box for the embed
+                // beneath, which would show through until the player's page has loaded.
+                frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647;background:#000';
                 place(embed, frame);
                 layer.appendChild(frame);
                 standins.set(embed, frame);

@@ -6,12 +6,16 @@
 #include "tools/standin-site/SwfRaceMovie.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QTest>
 
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 namespace {
 
@@ -187,6 +191,42 @@ TEST_F(FlashMovieEndToEnd, CompressedSwfMoviePlays)
     ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), movie);
     signInAndShowThePlayer();
 
+    playerShowingTheMovie();
+}
+
+// While the movie is on its way the player is black, as Flash Player's was: the engine's own box for a
+// plug-in it lacks never shows through.
+TEST_F(FlashMovieEndToEnd, PlayerIsBlackWhileItsMovieIsOnItsWay)
+{
+    standin::ServedAnswer slowMovie;
+    slowMovie.contentType = "application/x-shockwave-flash";
+    slowMovie.stream = [](const standin::HttpAnswer::ChunkWriter &write) {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        write(SwfRaceMovie::movie(standin::RaceDraw::current(std::time(nullptr))));
+    };
+    ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), slowMovie);
+    signInAndShowThePlayer();
+
+    const auto notBlack = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
+            }
+        }
+        return count;
+    };
+    // The window shows what the page draws a little after the page has drawn it.
+    int notBlackSeen = 0;
+    ASSERT_TRUE(waitUntil([&] { return (notBlackSeen = notBlack(playerArea())) == 0; }, 1500))
+        << "the player area is not all black: " << notBlackSeen << " points are not";
+    QElapsedTimer waiting;
+    waiting.start();
+    while (waiting.elapsed() < 1500) {
+        runEventsFor(100);
+        ASSERT_EQ(notBlack(playerArea()), 0) << "something shows through the player while its movie loads";
+    }
     playerShowingTheMovie();
 }
 
