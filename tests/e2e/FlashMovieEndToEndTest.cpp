@@ -108,6 +108,18 @@ protected:
         showThePlayer(1);
     }
     QImage playerArea() const { return form->WbVideo->grab().toImage(); }
+    // How many points of a grid over the image are not black.
+    static int notBlack(const QImage &image)
+    {
+        int count = 0;
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7) {
+                const QColor colour = image.pixelColor(x, y);
+                count += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
+            }
+        }
+        return count;
+    }
 
     // Where a point of the movie's stage shows in the player: the emulator scales the stage to fit
     // the player, keeping its proportions, and centres it.
@@ -207,16 +219,6 @@ TEST_F(FlashMovieEndToEnd, PlayerIsBlackWhileItsMovieIsOnItsWay)
     ViewerHarness::site().serve(site::PlayerMovieUrl().toStdString(), slowMovie);
     signInAndShowThePlayer();
 
-    const auto notBlack = [](const QImage &image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 7) {
-            for (int x = 0; x < image.width(); x += 7) {
-                const QColor colour = image.pixelColor(x, y);
-                count += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
-            }
-        }
-        return count;
-    };
     // The window shows what the page draws a little after the page has drawn it.
     int notBlackSeen = 0;
     ASSERT_TRUE(waitUntil([&] { return (notBlackSeen = notBlack(playerArea())) == 0; }, 1500))
@@ -252,16 +254,6 @@ TEST_P(BrokenMovieTest, ShowsAnEmptyBlackPlayerAndNoErrorBox)
     ASSERT_FALSE(playerVerdict().isEmpty()) << "the player page never judged the movie";
     EXPECT_EQ(verdicts.all(), QStringList{QStringLiteral("refused")});
     // The window shows what the page draws a little after the page has drawn it.
-    const auto notBlack = [](const QImage &image) {
-        int count = 0;
-        for (int y = 0; y < image.height(); y += 7) {
-            for (int x = 0; x < image.width(); x += 7) {
-                const QColor colour = image.pixelColor(x, y);
-                count += colour.red() > 16 || colour.green() > 16 || colour.blue() > 16;
-            }
-        }
-        return count;
-    };
     int notBlackSeen = 0;
     EXPECT_TRUE(waitUntil([&] { return (notBlackSeen = notBlack(playerArea())) == 0; }, 10000))
         << "the player area is not all black: " << notBlackSeen << " points are not";
