@@ -97,7 +97,7 @@ int main(int argc, char **argv)
     browser::FlashEmulatorScheme::registerScheme();
     int qtArgc = 1;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    platform::Application::isolateSites(); // as the viewer runs the engine
+    platform::Application::giveEachSiteOneRenderer(); // as the viewer runs the engine
     QApplication application(qtArgc, argv);
 
     QWidget window;

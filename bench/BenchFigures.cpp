@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWidget>
 
 #include <cstdio>
@@ -21,9 +22,6 @@ constexpr int ReloadsPerSample = 20;
 constexpr int MovieLookMilliseconds = 40;
 constexpr int MovieWaitMilliseconds = 60000;
 constexpr int WatchBeforeRefreshMilliseconds = 2000;
-// A view repaints its old page now and then while the next loads: the movie has gone once this many
-// looks in a row missed it.
-constexpr int LooksWithoutTheMovieToBeGone = 5;
 
 bool showsTrack(const QImage &player)
 {
@@ -62,23 +60,30 @@ public:
     RefreshTimer(QWidget *view, int refreshes, std::function<void()> refresh)
         : QObject(view), m_view(view), m_left(refreshes), m_refresh(std::move(refresh))
     {
+        auto *web = qobject_cast<QWebEngineView *>(view);
+        m_web = web ? web : view->findChild<QWebEngineView *>();
         connect(&m_look, &QTimer::timeout, this, &RefreshTimer::look);
+        connect(m_web, &QWebEngineView::urlChanged, this, [this](const QUrl &url) { m_leftPage = m_leftPage || url != m_pageBefore; });
         QTimer::singleShot(WatchBeforeRefreshMilliseconds, this, &RefreshTimer::refreshNow);
     }
 
 private:
     void refreshNow()
     {
-        m_looksWithout = 0;
+        m_pageBefore = m_web->url();
+        m_leftPage = false;
+        m_gone = false;
         m_waited.start();
         m_refresh();
         m_look.start(MovieLookMilliseconds);
     }
+    // The movie has gone once the view has left the page that held it and a look has missed it (the
+    // old page may still be painted for a moment after it is left); the next movie seen is the new one.
     void look()
     {
         const bool shows = showsTrack(m_view->grab().toImage());
-        if (m_looksWithout < LooksWithoutTheMovieToBeGone) {
-            m_looksWithout = shows ? 0 : m_looksWithout + 1;
+        if (!m_gone) {
+            m_gone = m_leftPage && !shows;
         } else if (shows) {
             m_look.stop();
             std::printf("refresh-movie-ms %lld\n", static_cast<long long>(m_waited.elapsed()));
@@ -94,11 +99,14 @@ private:
     }
 
     QWidget *m_view;
+    QWebEngineView *m_web;
     int m_left;
     std::function<void()> m_refresh;
     QTimer m_look;
     QElapsedTimer m_waited;
-    int m_looksWithout = 0;
+    QUrl m_pageBefore;
+    bool m_leftPage = false;
+    bool m_gone = false;
 };
 } // namespace
 

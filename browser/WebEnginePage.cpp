@@ -1,5 +1,7 @@
 #include "browser/WebEnginePage.h"
 
+#include "browser/EmulatorModuleKeeper.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "browser/MovieHostRequests.h"
 #include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
@@ -12,6 +14,11 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 
 namespace browser {
+
+namespace {
+// What the emulator's player page says once its movie shows.
+const QLatin1String MoviePlayedReport("xysc-flash-player: played");
+} // namespace
 
 WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *browser)
     : QWebEnginePage(profile, browser)
@@ -56,6 +63,8 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
     switch (report.kind) {
     case ScriptReports::NoReport:
         QWebEnginePage::javaScriptConsoleMessage(level, message, lineNumber, sourceId);
+        if (message == MoviePlayedReport)
+            keepEmulatorModuleAfterPlaying(QUrl(sourceId));
         break;
     case ScriptReports::FrameComplete:
         m_browser->announceFrameComplete(report.detail);
@@ -76,6 +85,25 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
         // Only a host fetcher's own page runs the script that answers so.
         break;
     }
+}
+
+// Once a movie has played, its player origin's renderer is kept up with the emulator's module in it,
+// for the player the next refresh writes. Any page can print the player's words; the most it gets is
+// this one hidden page for a player origin of its choosing, in place of the last one.
+void WebEnginePage::keepEmulatorModuleAfterPlaying(const QUrl &playerScript)
+{
+    const QString host = playerScript.host();
+    if (playerScript.scheme() != QLatin1String(FlashEmulatorScheme::Name) || !FlashEmulatorScheme::isPlayerHost(host))
+        return;
+    if (m_moduleKeeper && m_moduleKeeper->playerHost() == host)
+        return;
+    // Pages are not made inside the engine's call.
+    QMetaObject::invokeMethod(this, [this, host] {
+        if (m_moduleKeeper && m_moduleKeeper->playerHost() == host)
+            return;
+        delete m_moduleKeeper;
+        m_moduleKeeper = new EmulatorModuleKeeper(profile(), host, this);
+    }, Qt::QueuedConnection);
 }
 
 } // namespace browser

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWebEnginePage>
 
 namespace browser {
 
+class EmulatorModuleKeeper;
 class MovieHostRequests;
 class NewWindowReceiver;
 class PageNavigations;
@@ -29,11 +31,13 @@ protected:
 
 private:
     void refusePermissions();
+    void keepEmulatorModuleAfterPlaying(const QUrl &playerScript);
 
     WebEngineBrowser *m_browser;
     PageNavigations *m_navigations;
     NewWindowReceiver *m_receiver;
     MovieHostRequests *m_movieHostRequests;
+    QPointer<EmulatorModuleKeeper> m_moduleKeeper;
 };
 
 } // namespace browser

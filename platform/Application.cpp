@@ -12,7 +12,7 @@ int &argcFor(const char *programName)
 {
     // Runs before QApplication is made: the embedded browsers share the application's GL contexts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    Application::isolateSites();
+    Application::giveEachSiteOneRenderer();
     fixedArgv[0] = const_cast<char *>(programName);
     return fixedArgc;
 }
@@ -33,11 +33,14 @@ Application::~Application() = default;
 
 // The engine takes its switches from this variable when it is set, and from the command line (which
 // this program does not take) only when it is not.
-void Application::isolateSites()
+void Application::giveEachSiteOneRenderer()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--site-per-process"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--site-per-process") : flags + " --site-per-process");
+    for (const QByteArray &flag : {QByteArrayLiteral("--site-per-process"), QByteArrayLiteral("--process-per-site")}) {
+        if (!flags.split(' ').contains(flag))
+            flags = flags.isEmpty() ? flag : flags + ' ' + flag;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
 void Application::setTitle(const QString &title)

@@ -16,9 +16,10 @@ class Application : public QApplication
 public:
     // Every site's pages, and every movie's player, in a renderer of their own, as desktop browsers keep
     // them: a page cannot reach into another's memory, and a movie's synchronous call into its page
-    // does not wait on its own renderer. Must run before the application object is made; the
-    // constructor does.
-    static void isolateSites();
+    // does not wait on its own renderer. All the pages of one site share that site's one renderer, so
+    // what a site has compiled there outlives a reload while any page of the site lives. Must run
+    // before the application object is made; the constructor does.
+    static void giveEachSiteOneRenderer();
 
     // The program takes no command line: Qt is given only the program's name.
     explicit Application(const char *programName);

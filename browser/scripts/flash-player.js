@@ -49,8 +49,19 @@
         }
     }
 
-    // A script address ("javascript:") a movie opens runs in the page, as Flash Player ran it there.
+    // Whether an address is a script address ("javascript:") as the engine reads it, whatever the
+    // letter case of its scheme and the spaces around it.
+    function isScriptAddress(url) {
+        try {
+            return new URL(String(url), location.href).protocol === 'javascript:';
+        } catch (e) {
+            return false;
+        }
+    }
+
+    // A script address a movie opens runs in the page, as Flash Player ran it there.
     function runInPage(url) {
+        url = new URL(String(url), location.href).href;
         var source;
         try {
             source = decodeURIComponent(url.slice('javascript:'.length));
@@ -63,8 +74,8 @@
     // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
     var nativeOpen = window.open;
     window.open = function (url, target) {
-        if (/^javascript:/i.test(String(url))) {
-            runInPage(String(url));
+        if (isScriptAddress(url)) {
+            runInPage(url);
             return null;
         }
         if (!clickedRecently())
@@ -77,8 +88,8 @@
     // other address navigates this frame, which the next handler turns into the embedding page's.
     Object.defineProperty(window, 'xyscAssignLocation', {
         value: function (location, url) {
-            if (/^javascript:/i.test(String(url)))
-                runInPage(String(url));
+            if (isScriptAddress(url))
+                runInPage(url);
             else
                 location.assign(url);
         }
@@ -89,8 +100,8 @@
                 return;
             event.preventDefault();
             var url = new URL(event.destination.url);
-            if (url.protocol === 'javascript:')
-                runInPage(url.href);
+            if (isScriptAddress(url))
+                runInPage(url);
             else if (/^https?:$/.test(url.protocol))
                 window.open(url.href, '_parent');
         });
@@ -346,17 +357,37 @@
     }
 
     // Exactly the expected number of bytes out of a zlib stream, or null: reading stops as soon as
-    // the stream gives more.
+    // the stream gives more. The engine unpacks all of a piece it is given at once, and zlib unpacks
+    // up to about a thousand times what it is given: the stream goes in a piece at a time, each only
+    // once the one before has been read, so a movie that unpacks to far more than it says never
+    // holds more than a few pieces' worth of memory.
+    var InflatePiece = 16 * 1024;
     function inflate(compressed, expected) {
-        var reader = new Blob([compressed]).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
+        var decompression = new DecompressionStream('deflate');
+        var writer = decompression.writable.getWriter();
+        var reader = decompression.readable.getReader();
         var body = new Uint8Array(expected);
         var size = 0;
+        var stopped = false;
+        function feed(offset) {
+            if (stopped)
+                return;
+            if (offset >= compressed.byteLength) {
+                writer.close().catch(function () {});
+                return;
+            }
+            writer.ready.then(function () {
+                writer.write(compressed.subarray(offset, offset + InflatePiece)).catch(function () {});
+                feed(offset + InflatePiece);
+            }, function () {});
+        }
         function next() {
             return reader.read().then(function (part) {
                 if (part.done)
                     return size === expected ? body : null;
                 if (size + part.value.byteLength > expected) {
-                    reader.cancel();
+                    stopped = true;
+                    reader.cancel().catch(function () {});
                     return null;
                 }
                 body.set(part.value, size);
@@ -364,7 +395,9 @@
                 return next();
             });
         }
+        feed(0);
         return next().catch(function () {
+            stopped = true;
             return null;
         });
     }

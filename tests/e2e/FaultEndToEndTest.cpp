@@ -86,6 +86,8 @@ TEST_F(FaultEndToEnd, TwoHundredPopUpsAllLandInTheBrowserThatAskedAndTheWindowSt
     EXPECT_EQ(visible, 1);
 }
 
+// The site's one renderer holds the login check and the betting page alike: when it dies, each is
+// loaded again once; a second crash soon after is left to the user, on each.
 TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
 {
     showForm();
@@ -93,15 +95,18 @@ TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
     form->WbBetPage->Navigate(site::BetHomeUrl());
     ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
     const QString checkAddress = form->WbVideo->LocationURL();
-    const qint64 bettingRenderer = pageOf(form->WbBetPage)->renderProcessPid();
+    const int homeLoads = requestsFor(site::BetHomeUrl());
     const qint64 liveRenderer = pageOf(form->WbVideo)->renderProcessPid();
     ASSERT_GT(liveRenderer, 0);
-    ASSERT_NE(liveRenderer, bettingRenderer);
+    ASSERT_EQ(pageOf(form->WbBetPage)->renderProcessPid(), liveRenderer) << "one renderer per site";
 
     ::kill(static_cast<pid_t>(liveRenderer), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return requestsFor(checkAddress) == 2; })) << "the page was not loaded again";
     ASSERT_TRUE(waitForPage(form->WbVideo, checkAddress));
     EXPECT_FALSE(showsCrashPage(form->WbVideo));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(site::BetHomeUrl()) == homeLoads + 1; })) << "the betting page was not loaded again";
+    ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
+    EXPECT_FALSE(showsCrashPage(form->WbBetPage));
 
     const qint64 secondRenderer = pageOf(form->WbVideo)->renderProcessPid();
     ASSERT_GT(secondRenderer, 0);
@@ -114,9 +119,8 @@ TEST_F(FaultEndToEnd, LiveRendererThatDiesIsReloadedOnceThenLeftToTheUser)
     EXPECT_EQ(requestsFor(checkAddress), 2) << "a second crash soon after is left to the user";
     EXPECT_FALSE(form->pnlLoginNotice->isHidden()) << "the notice's button is there to start again";
 
-    // The other browsers were not touched.
-    EXPECT_EQ(form->WbBetPage->LocationURL(), site::BetHomeUrl());
-    EXPECT_EQ(pageOf(form->WbBetPage)->renderProcessPid(), bettingRenderer);
+    EXPECT_TRUE(waitUntil([&] { return form->WbBetPage->ReadyState() == 4 && showsCrashPage(form->WbBetPage); }));
+    EXPECT_EQ(requestsFor(site::BetHomeUrl()), homeLoads + 1);
 
     // The user's button starts the chain again.
     const int checksBefore = requestsStartingWith(site::LoginCheckUrl());

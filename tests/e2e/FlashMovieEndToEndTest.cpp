@@ -2,6 +2,8 @@
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "browser/EmulatorModuleKeeper.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "site/SiteEndpoints.h"
 #include "tools/standin-site/SwfRaceMovie.h"
 
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QWebEngineScript>
 
 
 #include <chrono>
@@ -190,6 +193,46 @@ TEST_F(FlashMovieEndToEnd, SwfMoviePlaysInThePlayerAndComesFromTheServerAgainOnR
     playerShowingTheMovie();
     runEventsFor(500);
     EXPECT_EQ(movieFetches(), 2) << "the movie must come from the server again, not from the cache";
+}
+
+// Once the movie has played, a hidden page of its player origin holds the emulator's compiled module, so
+// that the player a refresh writes there does not compile it again. It is no window, goes nowhere else,
+// outlives the refresh, and the refreshed player plays.
+TEST_F(FlashMovieEndToEnd, PlayedMovieLeavesItsEmulatorModuleCompiledForTheNextRefresh)
+{
+    signInAndShowThePlayer();
+    EXPECT_EQ(playerVerdict(), QStringLiteral("played"));
+    playerShowingTheMovie();
+
+    const auto keepers = [&] { return pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>(); };
+    // Asked in the page's own world, where its script keeps the module.
+    const auto holdsTheModule = [](browser::EmulatorModuleKeeper *keeper) {
+        auto answer = std::make_shared<QVariant>();
+        keeper->runJavaScript(QStringLiteral("window.xyscKeptModule instanceof WebAssembly.Module"), QWebEngineScript::MainWorld,
+                              [answer](const QVariant &value) { *answer = value; });
+        return waitUntil([answer] { return answer->isValid(); }, 5000) && answer->toBool();
+    };
+    ASSERT_TRUE(waitUntil([&] { return keepers().size() == 1 && holdsTheModule(keepers().first()); }, 30000));
+    QPointer<browser::EmulatorModuleKeeper> keeper = keepers().first();
+    EXPECT_EQ(keeper->playerHost(), browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::VideoHost()));
+    EXPECT_EQ(keeper->url(), browser::EmulatorModuleKeeper::addressFor(keeper->playerHost()));
+    int visible = 0;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        visible += widget->isVisible();
+    EXPECT_EQ(visible, 1) << "the keeper shows nothing";
+
+    const auto homeRequests = [] { return ViewerHarness::site().log().countFor(site::BetHomeUrl().toStdString()); };
+    const int homeRequestsBefore = homeRequests();
+    keeper->runJavaScript(QStringLiteral("location.href = '%1';").arg(site::BetHomeUrl()));
+    runEventsFor(1000);
+    EXPECT_EQ(keeper->url(), browser::EmulatorModuleKeeper::addressFor(keeper->playerHost())) << "the keeper goes nowhere else";
+    EXPECT_EQ(homeRequests(), homeRequestsBefore);
+
+    QTest::mouseClick(form->btn3, Qt::LeftButton);
+    showThePlayer(2);
+    playerShowingTheMovie();
+    EXPECT_TRUE(keeper) << "the keeper outlives the refresh";
+    EXPECT_EQ(keepers().size(), 1);
 }
 
 // Most movies come compressed with zlib ("CWS"): the same race, served in that form, plays too.

@@ -1,6 +1,8 @@
 #include "tests/e2e/ViewerHarness.h"
 #include "tests/support/Waiting.h"
 
+#include "browser/EmulatorModuleKeeper.h"
+#include "browser/FlashEmulatorScheme.h"
 #include "site/SiteEndpoints.h"
 
 #include <QTest>
@@ -162,6 +164,33 @@ TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
     ASSERT_TRUE(waitUntil([&] { return requestsFor(forgeriesSent) > 0; })) << "the movie's script did not run";
     EXPECT_EQ(forged, 0);
     EXPECT_FALSE(form->pnlBreakReload->isHidden()) << "the player should be running";
+}
+
+// The Flash player's words once its movie shows keep the emulator's module compiled for its origin. A
+// page's own script saying them keeps nothing; one that names a player's script as its source gets one
+// hidden page at most, for the last player origin it named.
+TEST_F(HostilePageEndToEnd, PageThatSaysAMovieHasPlayedGetsOneModuleKeeperAtMost)
+{
+    const QString first = browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://first.example"));
+    const QString last = browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://last.example"));
+    const auto saidFrom = [](const QString &source) {
+        return QStringLiteral("eval(\"console.log('xysc-flash-player: played')\\n//# sourceURL=%1\");").arg(source);
+    };
+    serve("/hostile/played", QStringLiteral("<body><script>console.log('xysc-flash-player: played');%1%2%3%4"
+                                            "new Image().src = '/hostile/played-said';</script></body>")
+                                 .arg(saidFrom(QStringLiteral("xysc-flash://zz/player.js")),
+                                      saidFrom(QStringLiteral("http://%1/player.js").arg(first)),
+                                      saidFrom(QStringLiteral("xysc-flash://%1/player.js").arg(first)),
+                                      saidFrom(QStringLiteral("xysc-flash://%1/player.js").arg(last))));
+    showForm();
+    form->WbBetPage->Navigate(tradeAddress("/hostile/played"));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/hostile/played-said")) > 0; })) << "the page's script did not run";
+    runEventsFor(1000);
+
+    const auto keepers = pageOf(form->WbBetPage)->findChildren<browser::EmulatorModuleKeeper *>();
+    ASSERT_EQ(keepers.size(), 1);
+    EXPECT_EQ(keepers.first()->playerHost(), last);
+    EXPECT_TRUE(pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>().isEmpty());
 }
 
 TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAtATime)
