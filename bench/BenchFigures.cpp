@@ -63,7 +63,12 @@ public:
         auto *web = qobject_cast<QWebEngineView *>(view);
         m_web = web ? web : view->findChild<QWebEngineView *>();
         connect(&m_look, &QTimer::timeout, this, &RefreshTimer::look);
-        connect(m_web, &QWebEngineView::urlChanged, this, [this](const QUrl &url) { m_leftPage = m_leftPage || url != m_pageBefore; });
+        connect(m_web, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
+            if (url != m_pageBefore)
+                m_leftPage = true;
+            else if (m_leftPage)
+                m_backOnPage = true;
+        });
         QTimer::singleShot(WatchBeforeRefreshMilliseconds, this, &RefreshTimer::refreshNow);
     }
 
@@ -72,18 +77,20 @@ private:
     {
         m_pageBefore = m_web->url();
         m_leftPage = false;
+        m_backOnPage = false;
         m_gone = false;
         m_waited.start();
         m_refresh();
         m_look.start(MovieLookMilliseconds);
     }
-    // The movie has gone once the view has left the page that held it and a look has missed it (the
-    // old page may still be painted for a moment after it is left); the next movie seen is the new one.
+    // The movie has gone once the view has left the page that held it, come back to that page's
+    // address, and a look has missed it: a view may paint its old page for a while after it has left
+    // it. The next movie seen is the new one.
     void look()
     {
         const bool shows = showsTrack(m_view->grab().toImage());
         if (!m_gone) {
-            m_gone = m_leftPage && !shows;
+            m_gone = m_backOnPage && !shows;
         } else if (shows) {
             m_look.stop();
             std::printf("refresh-movie-ms %lld\n", static_cast<long long>(m_waited.elapsed()));
@@ -106,6 +113,7 @@ private:
     QElapsedTimer m_waited;
     QUrl m_pageBefore;
     bool m_leftPage = false;
+    bool m_backOnPage = false;
     bool m_gone = false;
 };
 } // namespace
