@@ -1,5 +1,6 @@
 // The baseline: the same engine, with the same profile settings, doing the same loads as the viewer: the
-// login check and the broadcast bar at start, then the video page and the same player markup, in plain
+// login check and the broadcast bar at start, then the video page (with the movie taken from the server,
+// not the cache, as the viewer takes it) and the same player markup, in plain
 // Qt WebEngine views and nothing else. Takes the same arguments as the timed viewer (--time-to-player,
 // --time-to-movie, --refresh TIMES, --idle SECONDS, --soak RELOADS); its refresh starts again from the
 // login check, as the viewer's refresh button does. The engine does not fetch a .swf embed, so the
@@ -10,6 +11,7 @@
 #include "FormMain/PlayerMarkup.h"
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
+#include "browser/CacheBypassInterceptor.h"
 #include "browser/FlashEmulatorScheme.h"
 #include "browser/PageScripts.h"
 #include "platform/Application.h"
@@ -106,6 +108,8 @@ int main(int argc, char **argv)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     QWebEngineProfile *profile = viewerLikeProfile();
+    auto *cacheBypass = new browser::CacheBypassInterceptor(profile);
+    profile->setUrlRequestInterceptor(cacheBypass);
     auto *bar = viewOn(profile);
     bar->setFixedHeight(35);
     auto *tabs = new QTabWidget;
@@ -164,8 +168,10 @@ int main(int argc, char **argv)
         const QString url = video->url().toString();
         if (url.startsWith(site::LoginCheckUrl())) {
             video->page()->runJavaScript(QStringLiteral("document.body.innerHTML"), [&](const QVariant &html) {
-                if (html.toString().contains(QStringLiteral("result=true")))
+                if (html.toString().contains(QStringLiteral("result=true"))) {
+                    cacheBypass->bypassCacheOnce(site::PlayerMovieUrl());
                     video->load(QUrl(site::VideoPageUrl()));
+                }
             });
         } else if (url == site::VideoPageUrl()) {
             video->page()->runJavaScript(writePlayer(video->width(), video->height(), flashEmulator),
