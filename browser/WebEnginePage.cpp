@@ -95,8 +95,6 @@ void WebEnginePage::keepEmulatorModuleAfterPlaying(const QUrl &playerScript)
     const QString host = playerScript.host();
     if (playerScript.scheme() != QLatin1String(FlashEmulatorScheme::Name) || !FlashEmulatorScheme::isPlayerHost(host))
         return;
-    if (m_moduleKeeper && m_moduleKeeper->playerHost() == host)
-        return;
     // Pages are not made inside the engine's call.
     QMetaObject::invokeMethod(this, [this, host] {
         if (m_moduleKeeper && m_moduleKeeper->playerHost() == host)

@@ -49,35 +49,33 @@
         }
     }
 
-    // Whether an address is a script address ("javascript:") as the engine reads it, whatever the
-    // letter case of its scheme and the spaces around it.
-    function isScriptAddress(url) {
+    // A script address ("javascript:" as the engine reads it, whatever the letter case of its scheme
+    // and the spaces around it) that a movie opens runs in the page, as Flash Player ran it there.
+    // Says whether the address was one; one whose script does not decode runs nowhere.
+    function ranAsScriptAddress(url) {
+        var address;
         try {
-            return new URL(String(url), location.href).protocol === 'javascript:';
+            address = new URL(String(url), location.href);
         } catch (e) {
             return false;
         }
-    }
-
-    // A script address a movie opens runs in the page, as Flash Player ran it there.
-    function runInPage(url) {
-        url = new URL(String(url), location.href).href;
+        if (address.protocol !== 'javascript:')
+            return false;
         var source;
         try {
-            source = decodeURIComponent(url.slice('javascript:'.length));
+            source = decodeURIComponent(address.href.slice('javascript:'.length));
         } catch (e) {
-            return;
+            return true;
         }
         answerOfThePage('page-script', { source: source });
+        return true;
     }
 
     // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
     var nativeOpen = window.open;
     window.open = function (url, target) {
-        if (isScriptAddress(url)) {
-            runInPage(url);
+        if (ranAsScriptAddress(url))
             return null;
-        }
         if (!clickedRecently())
             return null;
         var name = String(target || '');
@@ -88,9 +86,7 @@
     // other address navigates this frame, which the next handler turns into the embedding page's.
     Object.defineProperty(window, 'xyscAssignLocation', {
         value: function (location, url) {
-            if (isScriptAddress(url))
-                runInPage(url);
-            else
+            if (!ranAsScriptAddress(url))
                 location.assign(url);
         }
     });
@@ -100,9 +96,7 @@
                 return;
             event.preventDefault();
             var url = new URL(event.destination.url);
-            if (isScriptAddress(url))
-                runInPage(url);
-            else if (/^https?:$/.test(url.protocol))
+            if (!ranAsScriptAddress(url) && /^https?:$/.test(url.protocol))
                 window.open(url.href, '_parent');
         });
     }
