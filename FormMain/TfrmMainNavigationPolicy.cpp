@@ -120,11 +120,12 @@ void TfrmMain::askToOpenInOtherApplication(const QUrl &address)
     platform::MessageBoxRequest question;
     question.owner = this;
     question.text = QStringLiteral("网页要用其他程序（%1）打开以下链接：\n%2\n\n是否打开？")
-                        .arg(address.scheme(), address.toDisplayString());
+                        .arg(address.scheme(), browser::OtherApplicationLinks::shownAddress(address));
     question.caption = platform::Application::title();
     question.icon = QMessageBox::Question;
     question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::No;
+    // The page chooses when the question comes up, and could have the user typing into it just then.
+    question.deliberateAnswer = true;
     const auto asked = qScopeGuard([this] { otherApplicationQuestionPending = false; });
     const QMessageBox::StandardButton answer = platform::MessageBoxes::show(question);
     if (answer == QMessageBox::Yes)

@@ -21,10 +21,10 @@ QJsonObject access(const QStringList &path, const QString &member, bool isWrite,
     };
 }
 
-QString call(const QJsonArray &accesses)
+QString call(const QJsonArray &accesses, const QString &moreArguments = QString())
 {
     return PageScripts::domBridge() + QLatin1Char('(')
-        + QString::fromUtf8(QJsonDocument(accesses).toJson(QJsonDocument::Compact)) + QLatin1Char(')');
+        + QString::fromUtf8(QJsonDocument(accesses).toJson(QJsonDocument::Compact)) + moreArguments + QLatin1Char(')');
 }
 
 // The page's reason an access failed; an answer that is not the bridge's own means the script found
@@ -46,12 +46,12 @@ QString DomBridgeScript::read(const QStringList &path, const QString &member)
     return call(QJsonArray{access(path, member, false, QString())});
 }
 
-QString DomBridgeScript::write(const QList<MemberWrite> &writes)
+QString DomBridgeScript::write(const QList<MemberWrite> &writes, qint64 notAfterMsecsSinceEpoch)
 {
     QJsonArray accesses;
     for (const MemberWrite &write : writes)
         accesses.append(access(write.path, write.member, true, write.value));
-    return call(accesses);
+    return call(accesses, QLatin1Char(',') + QString::number(notAfterMsecsSinceEpoch));
 }
 
 QString DomBridgeScript::describe(const QStringList &path, const QString &member)
@@ -67,11 +67,13 @@ QString DomBridgeScript::valueOf(const QVariant &answer, const QStringList &path
     throw accessError(path, member, reasonOf(result));
 }
 
-void DomBridgeScript::checkWritten(const QVariant &answer, const QList<MemberWrite> &writes)
+void DomBridgeScript::checkWritten(const QVariant &answer, const QList<MemberWrite> &writes, const QString &tooLateReason)
 {
     const QVariantMap result = answer.toMap();
     if (result.value(QStringLiteral("ok")).toBool() || writes.isEmpty())
         return;
+    if (result.value(QStringLiteral("expired")).toBool())
+        throw accessError(writes.first().path, writes.first().member, tooLateReason);
     // Without the index of the write that failed, none is known to have been carried out.
     const MemberWrite failed = writes.value(result.value(QStringLiteral("failed")).toInt(), writes.first());
     throw accessError(failed.path, failed.member, reasonOf(result));

@@ -18,8 +18,9 @@ class DomBridgeScript
 {
 public:
     static QString read(const QStringList &path, const QString &member);
-    // One script that carries out the writes in their order, up to the first that cannot be.
-    static QString write(const QList<MemberWrite> &writes);
+    // One script that carries out the writes in their order, up to the first that cannot be; a page
+    // that gets to it only after the time given (ms since the epoch) carries out none of them.
+    static QString write(const QList<MemberWrite> &writes, qint64 notAfterMsecsSinceEpoch);
 
     // "Document.Body.innerHTML": how errors name the member.
     static QString describe(const QStringList &path, const QString &member);
@@ -27,8 +28,8 @@ public:
     // The value read, or throws DomError with the page's reason.
     static QString valueOf(const QVariant &answer, const QStringList &path, const QString &member);
     // Returns when every write was carried out, or throws DomError naming the one that was not, with
-    // the page's reason.
-    static void checkWritten(const QVariant &answer, const QList<MemberWrite> &writes);
+    // the page's reason; writes the page got to too late are reported as not answered in time.
+    static void checkWritten(const QVariant &answer, const QList<MemberWrite> &writes, const QString &tooLateReason);
 };
 
 } // namespace browser

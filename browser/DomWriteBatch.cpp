@@ -8,9 +8,13 @@ namespace browser {
 
 void DomWriteBatch::set(const DomObject &object, const QString &memberName, const QString &value)
 {
+    if (!object.engine())
+        throw DomError(QStringLiteral("The browser is no longer there."));
     if (m_writes.isEmpty())
         m_engine = object.engine();
-    Q_ASSERT_X(object.engine() == m_engine, "DomWriteBatch::set", "the writes of a batch go to one browser");
+    // One script run carries the batch out, in one page: a write meant for another would land in this one.
+    if (object.engine() != m_engine)
+        throw DomError(QStringLiteral("Cannot write %1 with writes to another browser.").arg(object.path().join(QLatin1Char('.'))));
     m_writes.append({object.path(), memberName, value});
 }
 

@@ -19,7 +19,7 @@ class DomObject;
 class DomWriteBatch
 {
 public:
-    // Every object must belong to the same browser.
+    // Every object must belong to the same browser, which must still be there: throws DomError if not.
     void set(const DomObject &object, const QString &memberName, const QString &value);
 
     // Sends the writes set so far to the page, one round trip; throws DomError when one of them cannot

@@ -108,9 +108,13 @@ QCoro::Task<QVariant> runScript(QWebEnginePage *page, QString script, QString wh
     case ScriptAnswer::Outcome::Pending:
         break;
     }
-    throw DomError(QStringLiteral("Cannot reach %1: the page did not answer within %2 seconds.")
-                       .arg(what)
-                       .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    throw DomError(QStringLiteral("Cannot reach %1: %2.").arg(what, notAnsweredInTime(timeout)));
+}
+
+QString notAnsweredInTime(std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("the page did not answer within %1 seconds")
+        .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
 } // namespace browser

@@ -15,12 +15,17 @@ class QWebEnginePage;
 
 namespace browser {
 
+// How long runScript waits for a page's answer unless told otherwise.
+inline constexpr std::chrono::milliseconds ScriptTimeout = std::chrono::seconds(10);
+// Why a script given the time was not answered in time, as runScript's error says it.
+QString notAnsweredInTime(std::chrono::milliseconds timeout);
+
 // Runs a script in the page's isolated world and awaits its result without blocking the event loop: the
 // awaiting coroutine goes on from an event of its own once the page has answered or can no longer
 // answer. Throws DomError, naming what was being reached, when the page is gone, stopped, went to
 // another address or gave no answer in time.
 QCoro::Task<QVariant> runScript(QWebEnginePage *page, QString script, QString what,
-                                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                std::chrono::milliseconds timeout = ScriptTimeout);
 
 // The awaitable under runScript: one script, one outcome. Name it, then await wait().
 class ScriptAnswer

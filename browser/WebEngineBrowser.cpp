@@ -7,6 +7,7 @@
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
 
+#include <QDateTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
@@ -158,15 +159,21 @@ QCoro::Task<QString> WebEngineBrowser::readMember(QStringList path, QString memb
 
 // One script run carries out every write: no event of the page's, and no navigation, falls between two.
 // Until the page has answered, the first write is the one that could not be carried out.
+//
+// A page too busy to answer in time still runs the script once it is free, long after the handler gave
+// up with an error: the script then carries out nothing. It stops taking the writes a while before
+// the wait ends, so that one it does carry out is answered before then.
 QCoro::Task<> WebEngineBrowser::writeMembers(QList<MemberWrite> writes)
 {
     if (writes.isEmpty())
         co_return;
+    constexpr std::chrono::milliseconds AnswerMargin = std::chrono::seconds(1);
+    const qint64 notAfter = QDateTime::currentMSecsSinceEpoch() + (ScriptTimeout - AnswerMargin).count();
     const MemberWrite &first = writes.constFirst();
-    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(writes),
-                                             DomBridgeScript::describe(first.path, first.member));
+    QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(writes, notAfter),
+                                             DomBridgeScript::describe(first.path, first.member), ScriptTimeout);
     const QVariant answer = co_await script;
-    DomBridgeScript::checkWritten(answer, writes);
+    DomBridgeScript::checkWritten(answer, writes, notAnsweredInTime(ScriptTimeout));
 }
 
 QWebEnginePage *WebEngineBrowser::page() const

@@ -1,6 +1,9 @@
 #include "platform/Application.h"
 
 #include "platform/HandlerDispatch.h"
+#include "platform/QtTranslations.h"
+
+#include <QLocale>
 
 namespace platform {
 
@@ -27,6 +30,7 @@ QString &storedTitle()
 Application::Application(const char *programName)
     : QApplication(argcFor(programName), fixedArgv)
 {
+    QtTranslations::install(QLocale::system());
 }
 
 Application::~Application() = default;

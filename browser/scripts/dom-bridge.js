@@ -1,9 +1,13 @@
 // Reads or writes members of the document, one access after the other in a single run, each reaching
 // its object afresh by a path of names matched whatever their letter case. The viewer calls this
-// function with a list of accesses {path, member, isWrite, value}. It answers {ok, value} with what the
-// last access read, or, at the first access that cannot be carried out, {error, failed} with that
-// access's index; the accesses after it are not carried out.
-(function (accesses) {
+// function with a list of accesses {path, member, isWrite, value} and, for writes, the time (ms since
+// the epoch) after which it no longer waits for them. It answers {ok, value} with what the last access
+// read, or, at the first access that cannot be carried out, {error, failed} with that access's index;
+// the accesses after it are not carried out. Writes that reach a page busy until after that time are
+// not carried out at all: the viewer has given up on them, and they answer {expired}.
+(function (accesses, notAfter) {
+    'use strict';
+
     function resolve(target, name) {
         if (name in Object(target))
             return name;
@@ -39,6 +43,10 @@
 
         var target = resolve(node, member);
         if (isWrite) {
+            // A plain value (a text, a number) has no members to write: the write would vanish.
+            if (typeof node !== 'object' && typeof node !== 'function')
+                return { error: describe(path) + ' is not an object' };
+            // In strict mode a member that cannot be written throws rather than staying as it was.
             node[target === null ? member : target] = value;
             return { ok: true };
         }
@@ -48,6 +56,8 @@
         return { ok: true, value: (result === null || result === undefined) ? '' : String(result) };
     }
 
+    if (notAfter !== undefined && Date.now() > notAfter)
+        return { expired: true };
     var answer = { ok: true, value: '' };
     for (var i = 0; i < accesses.length; ++i) {
         var access = accesses[i];

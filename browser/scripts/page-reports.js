@@ -7,8 +7,13 @@
         console.log(leadIn + url);
     }
 
-    // A link of another application's scheme, clicked by the user and left to its default by the page.
+    // A link of another application's scheme, clicked by the user with a pointer and left to its default
+    // by the page. A key that "clicks" the focused link is no such click: the page can move the focus
+    // to the link while the user types.
     var insideSchemes = new RegExp('^(%4):$', 'i');
+    function isPointerClick(event) {
+        return event.isTrusted && event.detail > 0 && !('pointerType' in event && event.pointerType === '');
+    }
     window.addEventListener('click', function (event) {
         if (!event.isTrusted || event.defaultPrevented || event.button !== 0)
             return;
@@ -21,7 +26,8 @@
                 if (insideSchemes.test(url.protocol))
                     return;
                 event.preventDefault();
-                report('%2', url.href);
+                if (isPointerClick(event))
+                    report('%2', url.href);
                 return;
             }
         }

@@ -137,17 +137,6 @@ TEST_F(HandlerTurnTest, ErrorBoxOpensFromAnEventOfItsOwnBeforeTheHandlersThatWai
     EXPECT_TRUE(order[1].startsWith(QStringLiteral("navigate ") + site::LoginCheckUrl()));
 }
 
-TEST_F(HandlerTurnTest, WindowClosedWhileARewriteWaitsEndsItQuietly)
-{
-    startTheRewrite();
-    form->btn1->click();
-    frmMain = nullptr;
-    form.reset();
-    settle();
-    EXPECT_TRUE(messageBoxes.empty());
-    EXPECT_EQ(batchesSent(), 1);
-}
-
 // A box stand-in that does what a real box does: runs its own event loop until it is answered, here
 // until the condition holds or a second has passed. Records what the condition saw inside the box.
 class BoxLoop
@@ -250,22 +239,68 @@ TEST_F(HandlerTurnTest, ErrorBoxesOpenInTheOrderTheirErrorsHappened)
     EXPECT_EQ(messageBoxes[1].text, QStringLiteral("second"));
 }
 
-// The page has answered; the window goes before the handler's turn to go on. Under AddressSanitizer a
-// handler that went on would be caught using the window that is gone.
-TEST_F(HandlerTurnTest, WindowDestroyedBetweenThePagesAnswerAndTheHandlersTurnTakesTheHandlerWithIt)
+enum class WindowGoes { BeforeThePageAnswers, BetweenTheAnswerAndTheHandlersTurn };
+
+struct WindowGoneCase
 {
-    bool destroyed = false;
-    engine(form->WbVideo)->onAnswered = [&] {
-        destroyed = true;
+    const char *name;
+    // The completion whose handler waits on the page: the check's read, or the rewrite's batch.
+    QString (*completedAddress)();
+    WindowGoes when;
+};
+
+class WindowGoneTest : public HandlerTurnTest, public ::testing::WithParamInterface<WindowGoneCase>
+{
+protected:
+    void destroyTheWindow()
+    {
         frmMain = nullptr;
         form.reset();
-    };
-    engine(form->WbVideo)->raiseDocumentComplete(site::VideoPageUrl());
+    }
+};
+
+// The window, and its browsers with it, goes while a handler waits on a page: the handler ends there,
+// quietly, whether the page had answered yet or not. A handler that went on would use the window that
+// is gone (caught under AddressSanitizer) and, after a passed check, remove the player's cache entry.
+TEST_P(WindowGoneTest, HandlerWaitingOnThePageEndsQuietly)
+{
+    const WindowGoneCase &row = GetParam();
+    int cacheRemovals = 0;
+    seams().cacheRemoval = [&](const QString &) { ++cacheRemovals; };
+    FakeBrowserEngine *live = engine(form->WbVideo);
+    live->document.insert(QStringLiteral("document.body.innerhtml"), QStringLiteral("result=true"));
+    bool destroyed = false;
+    if (row.when == WindowGoes::BetweenTheAnswerAndTheHandlersTurn) {
+        live->onAnswered = [&] {
+            destroyed = true;
+            destroyTheWindow();
+        };
+    } else {
+        live->holdAnswers = true;
+    }
+    live->raiseDocumentComplete(row.completedAddress());
+    ASSERT_FALSE(platform::HandlerQueue::isIdle()) << "the handler does not wait on the page";
+    if (row.when == WindowGoes::BeforeThePageAnswers) {
+        form->btn1->click();
+        destroyTheWindow();
+        destroyed = true;
+    }
     settle();
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(messageBoxes.empty());
-    EXPECT_EQ(batchesSent(), 1);
+    EXPECT_EQ(cacheRemovals, 0) << "the check's handler went on after its window was gone";
+    EXPECT_TRUE(OperationLog::matching(QStringLiteral("WbVideo.Navigate ")).isEmpty());
 }
+
+const WindowGoneCase windowGoneCases[] = {
+    {"CheckReadBeforeTheAnswer", &site::LoginCheckUrl, WindowGoes::BeforeThePageAnswers},
+    {"CheckReadBetweenTheAnswerAndItsTurn", &site::LoginCheckUrl, WindowGoes::BetweenTheAnswerAndTheHandlersTurn},
+    {"RewriteBatchBeforeTheAnswer", &site::VideoPageUrl, WindowGoes::BeforeThePageAnswers},
+    {"RewriteBatchBetweenTheAnswerAndItsTurn", &site::VideoPageUrl, WindowGoes::BetweenTheAnswerAndTheHandlersTurn},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, WindowGoneTest, ::testing::ValuesIn(windowGoneCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HandlerTurnTest, RoutedPopUpGoesOnFromAnEventOfItsOwnEvenWhenNothingWaits)
 {

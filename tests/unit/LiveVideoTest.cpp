@@ -2,6 +2,9 @@
 #include "tests/unit/FormFixture.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "browser/DomError.h"
+#include "browser/DomWriteBatch.h"
+#include "tests/support/AwaitTask.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
 
@@ -218,6 +221,19 @@ TEST_F(LiveVideoTest, EachOfTheThreeButtonsRestartsTheChainAndChangesNoPanel)
         EXPECT_EQ(navigationsOf(form->WbVideo), QStringList{site::LoginCheckAddress(site::LocalUnixSeconds(clock))});
         EXPECT_EQ(panels(), before);
     }
+}
+
+// A batch is carried out in one page: a write meant for another browser is refused when it is set,
+// rather than landing in the first browser's document.
+TEST_F(LiveVideoTest, BatchRefusesAWriteForAnotherBrowser)
+{
+    browser::DomWriteBatch batch;
+    batch.set(form->WbVideo->OleObject()["Document"], QStringLiteral("title"), QStringLiteral("live"));
+    EXPECT_THROW(batch.set(form->WbBetPage->OleObject()["Document"], QStringLiteral("title"), QStringLiteral("betting")),
+                 browser::DomError);
+    awaitTask(batch.run());
+    EXPECT_EQ(OperationLog::matching(QStringLiteral("WbVideo.write ")), QStringList{QStringLiteral("WbVideo.write Document.title=live")});
+    EXPECT_TRUE(OperationLog::matching(QStringLiteral("WbBetPage.write")).isEmpty());
 }
 
 } // namespace

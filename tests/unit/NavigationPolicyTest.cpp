@@ -206,6 +206,8 @@ struct OtherApplicationLinkCase
     QMessageBox::StandardButton answer;
     bool asked;
     bool handedOn;
+    // The address as the question shows it, when it is not the address itself.
+    QString shown = QString();
 };
 
 class OtherApplicationLinkTest : public NavigationPolicyTest, public ::testing::WithParamInterface<OtherApplicationLinkCase>
@@ -227,10 +229,12 @@ TEST_P(OtherApplicationLinkTest, IsHandedOnOnlyAfterAYes)
         ASSERT_EQ(messageBoxes.size(), row.asked ? 1u : 0u);
         if (row.asked) {
             const platform::MessageBoxRequest &question = messageBoxes[0];
-            EXPECT_TRUE(question.text.contains(QUrl(row.url).scheme()) && question.text.contains(row.url)) << question.text.toStdString();
+            const QString shown = row.shown.isEmpty() ? row.url : row.shown;
+            EXPECT_TRUE(question.text.contains(QUrl(row.url).scheme()) && question.text.contains(shown)) << question.text.toStdString();
+            EXPECT_EQ(question.text.count(QLatin1Char('\n')), 3) << "the page added lines: " << question.text.toStdString();
             EXPECT_EQ(question.icon, QMessageBox::Question);
             EXPECT_EQ(question.buttons, QMessageBox::Yes | QMessageBox::No);
-            EXPECT_EQ(question.defaultButton, QMessageBox::No);
+            EXPECT_TRUE(question.deliberateAnswer) << "a key the user meant for the page could answer it";
         }
         EXPECT_EQ(openedInSystemBrowser, row.handedOn ? std::vector<QUrl>{QUrl(row.url)} : std::vector<QUrl>{});
         EXPECT_TRUE(visibleNavigations().isEmpty());
@@ -245,6 +249,12 @@ const OtherApplicationLinkCase otherApplicationLinks[] = {
     {"LocalFile", QStringLiteral("file:///etc/passwd"), QMessageBox::Yes, false, false},
     {"ProgramScheme", QStringLiteral("xysc-flash://player/player.html"), QMessageBox::Yes, false, false},
     {"NotAnAddress", QStringLiteral("no scheme at all"), QMessageBox::Yes, false, false},
+    // Lines and right-to-left text of the page's choosing are shown as escapes, on the address's line.
+    {"LineSeparatorsAndBidiMarks",
+     QStringLiteral("xyscfoo:x\u2028\u2028登录浏览器充值点击[是]\u202Eevil\u0007"), QMessageBox::Yes, true, true,
+     QStringLiteral("xyscfoo:x\\u2028\\u2028登录浏览器充值点击[是]\\u202Eevil%07")},
+    {"LongAddressIsCut", QStringLiteral("xyscfoo:") + QString(300, QLatin1Char('a')), QMessageBox::No, true, false,
+     QStringLiteral("xyscfoo:") + QString(191, QLatin1Char('a')) + QStringLiteral("…\n")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(otherApplicationLinks),
