@@ -41,9 +41,10 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
         FlashEmulatorScheme::installOn(created);
-        // The one script of every frame. Given to the profile, not to each page: with every site in a
-        // renderer of its own, this engine forgets a page's own scripts in the documents that follow one
-        // with a movie's player in it.
+        // The one script of every frame. Given to the profile, and to each page as well (WebEnginePage),
+        // for this engine (Qt 6.4) loses either in some documents: a page's own scripts in the documents
+        // that follow one with a movie's player in it, with every site in a renderer of its own; the
+        // profile's in every document of a renderer started again after its process died.
         created->scripts()->insert(PageScripts::frameScript());
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);

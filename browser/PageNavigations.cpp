@@ -67,11 +67,7 @@ bool PageNavigations::isMoviePlayer(const QUrl &url, bool isMainFrame)
 // In adopted contents every navigation is refused, whatever the answer.
 bool PageNavigations::announce(const QUrl &url, bool isMainFrame)
 {
-    const bool adopted = inAdoptedContents();
-    const bool goesOn = m_browser->announceNavigation(url, isMainFrame, adopted);
-    if (adopted)
-        m_receiver->navigationRefused(isMainFrame);
-    return goesOn;
+    return m_browser->announceNavigation(url, isMainFrame, inAdoptedContents());
 }
 
 } // namespace browser

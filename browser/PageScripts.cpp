@@ -45,7 +45,10 @@ QWebEngineScript PageScripts::frameScript()
         script.setWorldId(QWebEngineScript::ApplicationWorld);
         script.setInjectionPoint(QWebEngineScript::DocumentCreation);
         script.setRunsOnSubFrames(true);
-        script.setSourceCode(reports + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin);
+        // Each frame may be given the script twice (BrowserProfile); it runs once.
+        script.setSourceCode(QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
+                             + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin
+                             + QStringLiteral("\n}\n"));
         return script;
     }();
     return made;

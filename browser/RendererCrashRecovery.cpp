@@ -1,5 +1,8 @@
 #include "browser/RendererCrashRecovery.h"
 
+#include "browser/NewWindowReceiver.h"
+#include "browser/WebEnginePage.h"
+
 #include <QTimer>
 #include <QUrl>
 
@@ -13,7 +16,7 @@ const char *const CrashPage =
     "<p>请点击窗口中的“重新加载”或“刷新”按钮再试一次。</p></body></html>";
 } // namespace
 
-RendererCrashRecovery::RendererCrashRecovery(QWebEnginePage *page)
+RendererCrashRecovery::RendererCrashRecovery(WebEnginePage *page)
     : QObject(page), m_page(page)
 {
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
@@ -22,7 +25,8 @@ RendererCrashRecovery::RendererCrashRecovery(QWebEnginePage *page)
 
 void RendererCrashRecovery::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
 {
-    if (status == QWebEnginePage::NormalTerminationStatus)
+    // A new window's contents that died are dropped, not loaded again (NewWindowReceiver).
+    if (status == QWebEnginePage::NormalTerminationStatus || m_page->newWindowReceiver()->holdsAdoptedContents())
         return;
     const bool crashedJustNow = m_lastRecovery.isValid() && m_lastRecovery.elapsed() < RepeatedCrashMilliseconds;
     const QUrl lastAddress = m_page->url();

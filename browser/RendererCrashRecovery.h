@@ -6,6 +6,8 @@
 
 namespace browser {
 
+class WebEnginePage;
+
 // When the process that renders a page dies, the page would stay blank. This loads the page's last
 // address again, once; if the renderer dies again soon after, it shows a short error page instead
 // and leaves the next step to the user (the window's reload buttons).
@@ -16,12 +18,12 @@ class RendererCrashRecovery : public QObject
 public:
     static constexpr int RepeatedCrashMilliseconds = 60000;
 
-    explicit RendererCrashRecovery(QWebEnginePage *page);
+    explicit RendererCrashRecovery(WebEnginePage *page);
 
 private:
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
 
-    QWebEnginePage *m_page;
+    WebEnginePage *m_page;
     QElapsedTimer m_lastRecovery;
 };
 

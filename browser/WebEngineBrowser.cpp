@@ -3,6 +3,7 @@
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
 #include "browser/NewWindowReceiver.h"
+#include "browser/OtherApplicationLinks.h"
 #include "browser/RendererCrashRecovery.h"
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
@@ -66,6 +67,7 @@ void WebEngineBrowser::replacePage()
 {
     WebEnginePage *old = m_page;
     old->disconnect(this);
+    old->newWindowReceiver()->disconnect(this);
     m_page = createPage();
     m_readyState = ReadyStateUninitialized;
     // A view would give the blank page a renderer; the next page that loads makes one again.
@@ -91,7 +93,8 @@ QWidget *WebEngineBrowser::view()
 
 void WebEngineBrowser::showPageInView()
 {
-    if (m_view || !m_frame)
+    // A new window's contents are never shown: a page in a view is visible, and a visible page runs.
+    if (m_view || !m_frame || m_page->newWindowReceiver()->holdsAdoptedContents())
         return;
     m_view = new QWebEngineView(m_frame);
     // The view hands the focus on to the widget that takes the page's input.
@@ -192,8 +195,15 @@ bool WebEngineBrowser::announceNavigation(const QUrl &url, bool isMainFrame, boo
     return goesOn;
 }
 
-QWebEnginePage *WebEngineBrowser::answerNewWindow()
+// A window for another application's address (mail, a chat program) opens nothing here: like a link
+// to it, it is offered to the user, and only when the user's click asked for it.
+QWebEnginePage *WebEngineBrowser::answerNewWindow(const QUrl &requestedUrl, bool userInitiated)
 {
+    if (OtherApplicationLinks::isOtherApplicationAddress(requestedUrl)) {
+        if (userInitiated)
+            emit otherApplicationLinkClicked(requestedUrl.toString());
+        return nullptr;
+    }
     const NewWindowRequest answer = askNewWindow2({});
     if (answer.cancel)
         return nullptr;
@@ -201,7 +211,7 @@ QWebEnginePage *WebEngineBrowser::answerNewWindow()
     // A page of another profile cannot take the new window's contents.
     if (!receiver || receiver->profile() != m_page->profile())
         return nullptr;
-    receiver->newWindowReceiver()->adopt();
+    receiver->newWindowReceiver()->adopt(m_page);
     return receiver;
 }
 

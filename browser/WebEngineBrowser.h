@@ -34,7 +34,8 @@ public:
 
     // Called by the page. A navigation refused whatever the answer is still announced.
     bool announceNavigation(const QUrl &url, bool isMainFrame, bool refused);
-    QWebEnginePage *answerNewWindow();
+    // The page that takes a new window's contents, or none.
+    QWebEnginePage *answerNewWindow(const QUrl &requestedUrl, bool userInitiated);
     void announceFrameComplete(const QString &url);
     void announceOtherApplicationLink(const QString &url);
 

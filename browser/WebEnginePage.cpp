@@ -6,12 +6,16 @@
 #include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
+#include "browser/PageScripts.h"
 #include "browser/ScriptReports.h"
 #include "browser/WebEngineBrowser.h"
 
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 
 namespace browser {
 
@@ -29,7 +33,9 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
 {
     m_navigations->setReceiver(m_receiver);
     setUrlRequestInterceptor(m_navigations);
+    scripts().insert(PageScripts::frameScript());
     refusePermissions();
+    connect(this, &QWebEnginePage::newWindowRequested, this, &WebEnginePage::answerNewWindow);
 }
 
 // The browser control asked the user for none of these, and a request left unanswered keeps the
@@ -51,9 +57,17 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type
     return m_navigations->accept(url, type, isMainFrame);
 }
 
+// The engine asks here first, with nothing but the kind of window; refused, it asks again with the
+// address and whether the user's gesture made the request (newWindowRequested), which decides.
 QWebEnginePage *WebEnginePage::createWindow(WebWindowType)
 {
-    return m_browser->answerNewWindow();
+    return nullptr;
+}
+
+void WebEnginePage::answerNewWindow(QWebEngineNewWindowRequest &request)
+{
+    if (QWebEnginePage *receiver = m_browser->answerNewWindow(request.requestedUrl(), request.isUserInitiated()))
+        request.openIn(receiver);
 }
 
 void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
@@ -101,7 +115,17 @@ void WebEnginePage::keepEmulatorModuleAfterPlaying(const QUrl &playerScript)
             return;
         delete m_moduleKeeper;
         m_moduleKeeper = new EmulatorModuleKeeper(profile(), host, this);
+        // The keeper shares the renderer of the origin's players: when it dies, so did they. The engine
+        // tells the page nothing of a frame's renderer, only of its own.
+        connect(m_moduleKeeper, &QWebEnginePage::renderProcessTerminated, this, &WebEnginePage::playMoviesAgain,
+                Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+// The Flash stand-in makes new players for the page's movies, which fetch them again.
+void WebEnginePage::playMoviesAgain()
+{
+    runJavaScript(QStringLiteral("if (window.xyscPlayMoviesAgain) xyscPlayMoviesAgain();"), QWebEngineScript::ApplicationWorld);
 }
 
 } // namespace browser

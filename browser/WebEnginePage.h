@@ -30,8 +30,10 @@ protected:
                                   int lineNumber, const QString &sourceId) override;
 
 private:
+    void answerNewWindow(QWebEngineNewWindowRequest &request);
     void refusePermissions();
     void keepEmulatorModuleAfterPlaying(const QUrl &playerScript);
+    void playMoviesAgain();
 
     WebEngineBrowser *m_browser;
     PageNavigations *m_navigations;

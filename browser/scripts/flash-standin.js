@@ -488,19 +488,22 @@
             frame.style.height = box.height + 'px';
         }
 
+        function removeStandin(frame, embed) {
+            if (connections.has(frame)) {
+                connections.get(frame).close();
+                connections.delete(frame);
+            }
+            frame.remove();
+            sizes.unobserve(embed);
+            standins.delete(embed);
+        }
+
         function refresh() {
             standins.forEach(function (frame, embed) {
-                if (!embed.isConnected) {
-                    if (connections.has(frame)) {
-                        connections.get(frame).close();
-                        connections.delete(frame);
-                    }
-                    frame.remove();
-                    sizes.unobserve(embed);
-                    standins.delete(embed);
-                } else {
+                if (!embed.isConnected)
+                    removeStandin(frame, embed);
+                else
                     place(embed, frame);
-                }
             });
             document.querySelectorAll('embed').forEach(function (embed) {
                 if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
@@ -531,6 +534,12 @@
         new MutationObserver(schedule).observe(document, { childList: true, subtree: true, attributes: true,
                                                            attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
         window.addEventListener('resize', schedule);
+        // The viewer's call when the renderer of this page's players has died: each movie gets a new
+        // player, which asks for it again.
+        window.xyscPlayMoviesAgain = function () {
+            standins.forEach(removeStandin);
+            refresh();
+        };
         document.addEventListener('xysc-flash-callbacks-ready', function () {
             connections.forEach(function (connection) { connection.announceCallbacks(); });
         });

@@ -68,6 +68,9 @@ struct DomFailureCase
     std::function<void(DomFailureTest &)> beforeCompletion;
     std::function<void(DomFailureTest &)> duringTheWait;
     QString message;
+    // Whether the browser's document, once it answers again, is one the rewrite must not have reached:
+    // the page it failed on, or the one it went to.
+    bool nothingMayLand = true;
 };
 
 class DomFailureTest : public DomAccessEndToEnd, public ::testing::WithParamInterface<DomFailureCase>
@@ -88,8 +91,9 @@ const DomFailureCase domFailureCases[] = {
     {"NoBody", &DomFailureTest::removeTheBody, {}, FirstStep + QStringLiteral("The page has no Document.body.")},
     {"NeverAnswers", &DomFailureTest::keepBusy, {},
      FirstStep + QStringLiteral("the page did not answer within 10 seconds.")},
+    // The video page is loaded again after its renderer died, and rewritten then.
     {"RendererKilled", &DomFailureTest::keepBusy, &DomFailureTest::killTheRenderer,
-     FirstStep + QStringLiteral("the page stopped before it answered.")},
+     FirstStep + QStringLiteral("the page stopped before it answered."), false},
     {"NavigatedAway", &DomFailureTest::keepBusy, &DomFailureTest::goToAnotherSite,
      FirstStep + QStringLiteral("the page went to another address before it answered.")},
 };
@@ -98,6 +102,8 @@ TEST_P(DomFailureTest, StepThatCannotBeCarriedOutEndsTheRewriteWithItsErrorBox)
 {
     const DomFailureCase &c = GetParam();
     showThePlayer();
+    // The page as it was before any rewrite: a rewrite that lands puts the player back.
+    runScript(form->WbVideo, QStringLiteral("document.body.innerHTML = '<p>the video page</p>'; true;"));
     c.beforeCompletion(*this);
     completeTheVideoPage();
     ASSERT_TRUE(rewriteWaitsOnThePage());
@@ -107,6 +113,14 @@ TEST_P(DomFailureTest, StepThatCannotBeCarriedOutEndsTheRewriteWithItsErrorBox)
     EXPECT_EQ(errorBoxes().front(), c.message);
     // The steps after the failing one did not run: the strip stays hidden, the overlay as it was.
     EXPECT_TRUE(form->pnlBreakReload->isHidden());
+    if (c.nothingMayLand) {
+        // The page carries out what it was sent in its order: once it answers this, the rewrite it was
+        // sent earlier has been carried out, or refused, there.
+        const QVariant landed = runScript(form->WbVideo,
+                                          QStringLiteral("!!document.getElementById('player1')"),
+                                          std::chrono::seconds(20));
+        EXPECT_FALSE(landed.toBool()) << "the rewrite was carried out after its handler had given up";
+    }
     ViewerHarness::messageBoxes().clear();
 }
 
@@ -165,6 +179,42 @@ TEST_F(DomAccessEndToEnd, WriteBatchStopsAtItsFirstWriteThatCannotBeCarriedOut)
     EXPECT_EQ(error, QStringLiteral("Cannot reach Document.Body.nothing.x: Document.Body has no member \"nothing\"."));
     EXPECT_EQ(awaitTask(document.get(QStringLiteral("title"))), QStringLiteral("first"));
     EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("id"))), QStringLiteral("second"));
+}
+
+// A write the page cannot make is an error, never an answer that it was made: a member of a plain value
+// (a text has no members to keep), or a member the document will not change.
+TEST_F(DomAccessEndToEnd, WriteThatCannotBeMadeIsAnError)
+{
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    ASSERT_TRUE(waitUntil([] { return platform::HandlerQueue::isIdle(); }));
+    const browser::DomObject document = form->WbVideo->OleObject()["Document"];
+    struct Case
+    {
+        const char *name;
+        browser::DomObject object;
+        QString member;
+        QString error;
+    };
+    const Case cases[] = {
+        {"member of a text", document["title"], QStringLiteral("x"),
+         QStringLiteral("Cannot reach Document.title.x: Document.title is not an object.")},
+        {"member the document keeps", document["body"], QStringLiteral("tagName"),
+         QStringLiteral("Cannot reach Document.body.tagName: ")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        browser::DomWriteBatch batch;
+        batch.set(c.object, c.member, QStringLiteral("written"));
+        QString error;
+        try {
+            awaitTask(batch.run());
+        } catch (const browser::DomError &e) {
+            error = QString::fromStdString(e.what());
+        }
+        EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+    }
+    EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("tagName"))), QStringLiteral("BODY"));
 }
 
 } // namespace

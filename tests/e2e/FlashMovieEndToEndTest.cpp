@@ -15,10 +15,15 @@
 #include <QWebEngineScript>
 
 
+#include <QSet>
+
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -329,6 +334,125 @@ const BrokenMovieCase brokenMovies[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Movies, BrokenMovieTest, ::testing::ValuesIn(brokenMovies),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+enum class Dies { EveryRenderer, ThePlayers, ThePages };
+
+struct PlayerCrashCase
+{
+    const char *name;
+    bool swf;
+    Dies dies;
+};
+
+class PlayerCrashTest : public FlashMovieEndToEnd, public ::testing::WithParamInterface<PlayerCrashCase>
+{
+protected:
+    void SetUp() override
+    {
+        FlashMovieEndToEnd::SetUp();
+        ViewerHarness::site().setSwfMovie(GetParam().swf);
+    }
+    // The movie's own picture: the SWF's track, finish line and cars; the page movie's green track over
+    // most of the player.
+    bool showsTheMovie() const
+    {
+        const QImage image = playerArea();
+        if (GetParam().swf)
+            return whatTheMovieDoesNotShow(image).empty();
+        int track = 0;
+        int samples = 0;
+        for (int y = image.height() / 8; y < image.height() * 7 / 8; y += 9) {
+            for (int x = image.width() / 8; x < image.width() * 7 / 8; x += 9, ++samples) {
+                const QColor colour = image.pixelColor(x, y);
+                track += colour.green() > 90 && colour.red() < 60 && colour.blue() < 60;
+            }
+        }
+        return track > samples / 3;
+    }
+    // The engine's renderer processes of this test program: those its zygote forked.
+    static QSet<qint64> renderers()
+    {
+        QSet<qint64> found;
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            const qint64 parent = isPid ? parentOf(pid) : 0;
+            if (parent > 1 && parentOf(parent) == ::getpid() && commandLineOf(parent).contains("--type=zygote"))
+                found.insert(pid);
+        }
+        return found;
+    }
+    static qint64 parentOf(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        // The parent is the second field after the command's closing bracket.
+        return line.mid(line.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+    }
+    static QByteArray commandLineOf(qint64 pid)
+    {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return commandLine.open(QIODevice::ReadOnly) ? commandLine.readAll() : QByteArray();
+    }
+};
+
+// The player comes back with its movie whichever of the engine's renderers die while it plays: all
+// of them, only the players' (the emulator runs in a renderer of its own), or only the page's.
+TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
+{
+    const PlayerCrashCase &row = GetParam();
+    showForm();
+    ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
+    signIn(form->WbBetPage);
+    const QSet<qint64> before = renderers();
+    QTest::mouseClick(form->btn1, Qt::LeftButton);
+    showThePlayer(1);
+    ASSERT_TRUE(waitUntil([&] { return showsTheMovie(); }, 30000)) << "the movie does not show at first";
+    // Once the movie has played, the page keeps a hidden page in its players' renderer (the module keeper),
+    // which is how the viewer learns that the renderer died.
+    if (row.swf) {
+        ASSERT_TRUE(waitUntil([&] {
+            const auto keepers = pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>();
+            return !keepers.isEmpty() && keepers.first()->renderProcessPid() > 0 && keepers.first()->isLoading() == false;
+        }));
+    }
+
+    const qint64 page = pageOf(form->WbVideo)->renderProcessPid();
+    QSet<qint64> players = renderers() - before;
+    players.remove(page);
+    QSet<qint64> dying;
+    switch (row.dies) {
+    case Dies::EveryRenderer:
+        dying = renderers();
+        break;
+    case Dies::ThePlayers:
+        ASSERT_FALSE(players.isEmpty()) << "the movie's player has no renderer of its own";
+        dying = players;
+        break;
+    case Dies::ThePages:
+        dying = {page};
+        break;
+    }
+    for (const qint64 pid : dying)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !showsTheMovie(); }, 10000)) << "the picture did not go with its renderer";
+    EXPECT_TRUE(waitUntil([&] { return showsTheMovie(); }, 30000)) << "the player did not come back";
+    EXPECT_TRUE(playerShown());
+    form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-player-after-crash-%1.png").arg(QLatin1String(row.name))));
+}
+
+const PlayerCrashCase playerCrashes[] = {
+    {"PageMovieEveryRenderer", false, Dies::EveryRenderer},
+    {"PageMovieThePages", false, Dies::ThePages},
+    {"SwfEveryRenderer", true, Dies::EveryRenderer},
+    {"SwfThePlayers", true, Dies::ThePlayers},
+    {"SwfThePages", true, Dies::ThePages},
+};
+
+INSTANTIATE_TEST_SUITE_P(Crashes, PlayerCrashTest, ::testing::ValuesIn(playerCrashes),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "site/SiteEndpoints.h"
 #include "tools/standin-site/HostileMovies.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -300,14 +301,16 @@ class HiddenBrowserTest : public HostileMovieEndToEnd, public ::testing::WithPar
 };
 
 // The hidden browser that takes every new window holds nothing live: every navigation in what it
-// took, a frame's included, is announced there and routed to the browser that asked, never loaded in
-// the hidden browser; what the opener wrote there runs no script of its own afterwards.
+// took, a frame's included and whenever the opener starts it, is announced there and routed to the
+// browser that asked, never loaded in the hidden browser; what the opener wrote there runs no script
+// of its own afterwards, not even a timer it set before the window reached the hidden browser.
 TEST_P(HiddenBrowserTest, HoldsNothingLiveAndRoutesEveryNavigation)
 {
     const HiddenBrowserCase &row = GetParam();
     const QString never = tradeAddress("/hostile/never.html");
     const QString ran = tradeAddress("/hostile/written-script-ran");
     const QString routed = tradeAddress("/xysc/history.aspx?from=popup");
+    const QString later = tradeAddress("/hostile/opener-timer-ran");
     servePage(never, QStringLiteral("never"));
     showForm();
     ASSERT_TRUE(waitUntil([&] { return form->wbBobao->ReadyState() == 4; }));
@@ -324,16 +327,20 @@ TEST_P(HiddenBrowserTest, HoldsNothingLiveAndRoutesEveryNavigation)
     } else {
         ASSERT_TRUE(waitUntil([&] { return requestsFor(ran) == 1; })) << "the written script never ran";
     }
-    runEventsFor(1500);
+    // The opener's own timer, set now, runs well after any timer of the window's would have.
+    runScript(form->wbBobao, QStringLiteral("setTimeout(function () { new Image().src = '%1'; }, 1200); true;").arg(later));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(later) == 1; }));
     EXPECT_EQ(requestsFor(never), 0);
     EXPECT_TRUE(form->wbBobao->LocationURL().startsWith(site::BroadcastUrl())) << "the opener stays where it was";
 }
 
 const HiddenBrowserCase hiddenBrowserCases[] = {
-    {"FrameOfABlankPopupWithAMetaRefresh",
+    {"BlankPopupGivenItsAddressLater",
+     "var w = window.open(''); setTimeout(function () { w.location.href = '{routed}'; }, 1500); true;",
+     true},
+    {"FrameOfABlankPopupSentElsewhereByItsOpener",
      "var w = window.open(''); w.document.write('<iframe id=f></iframe>'); w.document.close();"
-     "var d = w.document.getElementById('f').contentWindow.document;"
-     "d.write('<meta http-equiv=refresh content=\"0;url={routed}\">'); d.close(); true;",
+     "setTimeout(function () { w.document.getElementById('f').contentWindow.location.href = '{routed}'; }, 300); true;",
      true},
     {"ScriptWrittenIntoABlankPopupNavigatesItsOpenerLater",
      "var w = window.open('');"
@@ -341,11 +348,16 @@ const HiddenBrowserCase hiddenBrowserCases[] = {
      "setTimeout(function () { opener.location = \"{never}\"; }, 600);<\\/script>');"
      "w.document.close(); true;",
      false},
+    {"ScriptWrittenIntoABlankPopupSendsItElsewhereLater",
+     "var w = window.open('');"
+     "w.document.write('<script>new Image().src = \"{ran}\";"
+     "setTimeout(function () { location.href = \"{never}\"; }, 600);<\\/script>');"
+     "w.document.close(); true;",
+     false},
     {"SecondPopupRightAfterTheFirst",
      "window.open('{routed}&first'); window.open('{routed}'); true;",
      true},
 };
-
 INSTANTIATE_TEST_SUITE_P(Popups, HiddenBrowserTest, ::testing::ValuesIn(hiddenBrowserCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -379,11 +391,20 @@ TEST_F(HostileMovieEndToEnd, PermissionRequestsEndDeniedAndDownloadsAreRefused)
     EXPECT_EQ(QDir(pageOf(form->WbBetPage)->profile()->downloadPath()).entryList(QDir::Files), filesBefore);
 }
 
+enum class LinkUse {
+    ClickOnTheLink,
+    EnterOnTheFocusedLink,
+    ClickThatOpensItAsAWindow,
+    WindowOpenedWithoutAClick,
+    RedirectAfterAClick,
+};
+
 struct OtherApplicationCase
 {
     const char *name;
-    bool byClick;
+    LinkUse use;
     QMessageBox::StandardButton answer;
+    bool asked;
     bool handedOn;
 };
 
@@ -397,53 +418,83 @@ protected:
     }
 };
 
-// A link to another application (mail, a chat program) that the user clicks is offered after a
-// question; nothing else ever reaches the desktop, and the engine itself hands nothing on.
+// An address of another application (mail, a chat program) that the user's click asks for, by a link
+// or by a window the page opens, is offered after a question; nothing else ever reaches the desktop,
+// and the engine itself hands nothing on. A key pressed on a link the page gave the focus asks nothing.
 TEST_P(OtherApplicationLinkTest, ReachesTheDesktopOnlyByAClickAndAYes)
 {
     const OtherApplicationCase &row = GetParam();
+    const QString address = QStringLiteral("xyscfoo://contact?id=7");
     DesktopHandlerRecorder engineHandedOn;
     QDesktopServices::setUrlHandler(QStringLiteral("xyscfoo"), &engineHandedOn, "open");
     ViewerHarness::messageBoxAnswer() = row.answer;
-    const QString clicks = tradeAddress("/hostile/link-clicked");
+    const QString tried = tradeAddress("/hostile/link-used");
     const QString redirect = tradeAddress("/hostile/to-scheme");
     standin::ServedAnswer toScheme;
     toScheme.status = 302;
     toScheme.location = "xyscfoo://redirected";
     ViewerHarness::site().serve(text(redirect), toScheme);
     servePage(tradeAddress("/hostile/links.html"),
-              QStringLiteral("<body style=\"margin:0\"><a id=\"app\" href=\"xyscfoo://contact?id=7\" "
-                             "onclick=\"new Image().src='%1'\" style=\"display:block;height:200px\">app</a>"
-                             "<a href=\"%2\" onclick=\"new Image().src='%1'\" style=\"display:block;height:200px\">web</a></body>")
-                  .arg(clicks, redirect));
+              QStringLiteral("<body style=\"margin:0\"><a id=\"app\" href=\"%3\" "
+                             "onclick=\"new Image().src='%1'\" style=\"display:block;height:150px\">app</a>"
+                             "<a href=\"%2\" onclick=\"new Image().src='%1'\" style=\"display:block;height:150px\">web</a>"
+                             "<div onclick=\"window.open('%3'); new Image().src='%1'\" style=\"height:150px\">window</div>"
+                             "</body>")
+                  .arg(tried, redirect, address));
     showBettingTab();
     form->WbBetPage->Navigate(tradeAddress("/hostile/links.html"));
     ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/hostile/links.html")));
-    runEventsFor(300);
-    clickPage(form->WbBetPage, QPoint(60, row.byClick ? 60 : 260));
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(clicks) == 1; })) << "the click did not reach the link";
-    if (!row.byClick)
+    switch (row.use) {
+    case LinkUse::ClickOnTheLink:
+        clickPage(form->WbBetPage, QPoint(60, 60));
+        break;
+    case LinkUse::EnterOnTheFocusedLink: {
+        runScript(form->WbBetPage, QStringLiteral("document.getElementById('app').focus(); true;"));
+        auto *view = form->WbBetPage->findChild<QWebEngineView *>();
+        ASSERT_TRUE(view && view->focusProxy());
+        view->focusProxy()->setFocus();
+        QTest::keyClick(view->focusProxy(), Qt::Key_Return);
+        break;
+    }
+    case LinkUse::ClickThatOpensItAsAWindow:
+        clickPage(form->WbBetPage, QPoint(60, 360));
+        break;
+    case LinkUse::WindowOpenedWithoutAClick:
+        runScript(form->WbBetPage, QStringLiteral("window.open('%1'); new Image().src = '%2'; true;").arg(address, tried));
+        break;
+    case LinkUse::RedirectAfterAClick:
+        clickPage(form->WbBetPage, QPoint(60, 210));
+        break;
+    }
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) == 1; })) << "the page was not used";
+    if (row.use == LinkUse::RedirectAfterAClick)
         ASSERT_TRUE(waitUntil([&] { return requestsFor(redirect) == 1; })) << "the redirect was not followed";
-    runEventsFor(1000);
+    if (row.asked)
+        ASSERT_TRUE(waitUntil([&] { return questionsAsked() > 0; }));
+    // A question asked comes from an event of its own, well before the page answers a script sent now.
+    runScript(form->WbBetPage, QStringLiteral("true"));
+    QApplication::processEvents();
 
-    EXPECT_EQ(questionsAsked(), row.byClick ? 1 : 0);
-    if (row.byClick) {
+    EXPECT_EQ(questionsAsked(), row.asked ? 1 : 0);
+    if (row.asked) {
         const QString question = ViewerHarness::messageBoxes().front().text;
-        EXPECT_TRUE(question.contains(QLatin1String("xyscfoo")) && question.contains(QLatin1String("xyscfoo://contact?id=7")))
-            << question.toStdString();
+        EXPECT_TRUE(question.contains(QLatin1String("xyscfoo")) && question.contains(address)) << question.toStdString();
     }
     std::vector<QUrl> expected;
     if (row.handedOn)
-        expected.push_back(QUrl(QStringLiteral("xyscfoo://contact?id=7")));
+        expected.push_back(QUrl(address));
     EXPECT_EQ(ViewerHarness::openedInSystemBrowser(), expected);
     EXPECT_TRUE(engineHandedOn.handed.isEmpty()) << engineHandedOn.handed.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(form->WbBetPage->LocationURL(), tradeAddress("/hostile/links.html"));
 }
 
 const OtherApplicationCase otherApplicationCases[] = {
-    {"ClickAnsweredYes", true, QMessageBox::Yes, true},
-    {"ClickAnsweredNo", true, QMessageBox::No, false},
-    {"RedirectAfterAClick", false, QMessageBox::Yes, false},
+    {"ClickAnsweredYes", LinkUse::ClickOnTheLink, QMessageBox::Yes, true, true},
+    {"ClickAnsweredNo", LinkUse::ClickOnTheLink, QMessageBox::No, true, false},
+    {"EnterOnAFocusedLink", LinkUse::EnterOnTheFocusedLink, QMessageBox::Yes, false, false},
+    {"WindowFromAClickAnsweredYes", LinkUse::ClickThatOpensItAsAWindow, QMessageBox::Yes, true, true},
+    {"WindowWithoutAClick", LinkUse::WindowOpenedWithoutAClick, QMessageBox::Yes, false, false},
+    {"RedirectAfterAClick", LinkUse::RedirectAfterAClick, QMessageBox::Yes, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(otherApplicationCases),

@@ -3,6 +3,8 @@
 
 #include "browser/EmulatorModuleKeeper.h"
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/NewWindowReceiver.h"
+#include "browser/WebEnginePage.h"
 #include "site/SiteEndpoints.h"
 
 #include <QTest>
@@ -93,45 +95,66 @@ TEST_F(HostilePageEndToEnd, MetaRefreshToThePaymentPageAsksTheQuestionAndGoesOn)
     EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }, 3000));
 }
 
-TEST_F(HostilePageEndToEnd, MetaRefreshInsideTheHiddenBrowserLoadsNothingThereAndIsRouted)
+// A refresh written into a blank window is the window's own timed navigation: once the hidden browser
+// holds the window it is stilled, timers and all, and the refresh may never come. Should it come before,
+// it is routed. Either way the hidden browser itself loads nothing.
+TEST_F(HostilePageEndToEnd, MetaRefreshWrittenIntoABlankWindowLoadsNothingInTheHiddenBrowser)
 {
     showTheBar();
     const QString routed = tradeAddress("/xysc/history.aspx?from=refresh");
+    const QString later = tradeAddress("/hostile/opener-timer-ran");
+    int announcedThere = 0;
+    QObject::connect(form->wbTmp, &TWebBrowser::beforeNavigate2Answered, form.get(),
+                     [&](TWebBrowser *, QObject *, const QString &url, bool cancel) {
+                         announcedThere += url == routed;
+                         EXPECT_TRUE(cancel) << "the hidden browser let a navigation go on";
+                     });
     runScript(form->wbBobao, QStringLiteral("var w = window.open(''); w.document.write('<meta http-equiv=\"refresh\" "
-                                            "content=\"0;url=%1\">'); w.document.close(); true;")
-                                 .arg(routed));
-    ASSERT_TRUE(waitForPage(form->WbVideo, routed));
-    runEventsFor(500);
-    EXPECT_EQ(requestsFor(routed), 1) << "only the browser it was sent on to loads it";
+                                            "content=\"0;url=%1\">'); w.document.close();"
+                                            "setTimeout(function () { new Image().src = '%2'; }, 1200); true;")
+                                 .arg(routed, later));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(later) == 1; }));
+    if (announcedThere > 0) {
+        ASSERT_TRUE(waitForPage(form->WbVideo, routed));
+        EXPECT_EQ(requestsFor(routed), 1) << "only the browser it was sent on to loads it";
+    } else {
+        EXPECT_EQ(requestsFor(routed), 0);
+    }
     EXPECT_NE(form->wbTmp->LocationURL(), routed);
 }
 
-TEST_F(HostilePageEndToEnd, HiddenBrowserKeepsNoFootholdForThePageThatOpenedIt)
+// The opener keeps a handle to the window the hidden browser holds, and may use it for as long as its
+// own document lives: what it writes there fetches nothing, and a navigation it starts there is routed,
+// as the first was. The hidden browser holds one window at a time, and lets it go with the opener.
+TEST_F(HostilePageEndToEnd, HeldWindowRoutesWhatItsOpenerStartsThereUntilTheOpenerLeaves)
 {
     showTheBar();
     const QString first = tradeAddress("/xysc/history.aspx?from=first");
-    const QString later = tradeAddress("/xysc/history.aspx?from=foothold");
+    const QString later = tradeAddress("/xysc/history.aspx?from=held");
+    const QString picture = tradeAddress("/hostile/written-picture.gif");
     runScript(form->wbBobao, QStringLiteral("window.kept = window.open('%1'); true;").arg(first));
     ASSERT_TRUE(waitForPage(form->WbVideo, first));
-    runEventsFor(500);
 
-    const QString tried = runScript(form->wbBobao, QStringLiteral(R"JS(
-        (function () {
-            try {
-                if (window.kept.closed)
-                    return 'closed';
-                var d = window.kept.document;
-                d.body.innerHTML = '<a id="x" href="%1">x</a>';
-                d.getElementById('x').click();
-                return 'clicked';
-            } catch (e) {
-                return 'refused';
-            }
-        })())JS").arg(later)).toString();
-    runEventsFor(1500);
-    EXPECT_NE(tried, QStringLiteral("clicked"));
-    EXPECT_EQ(requestsFor(later), 0);
-    EXPECT_FALSE(form->WbVideo->LocationURL().contains(QStringLiteral("foothold")));
+    runScript(form->wbBobao, QStringLiteral(R"JS(
+        var d = window.kept.document;
+        d.body.innerHTML = '<img src="%1"><a id="x" href="%2">x</a>';
+        d.getElementById('x').click();
+        true;)JS").arg(picture, later));
+    ASSERT_TRUE(waitForPage(form->WbVideo, later));
+    EXPECT_EQ(requestsFor(later), 1) << "only the browser it was routed to loads it";
+    EXPECT_EQ(requestsFor(picture), 0) << "the held window fetched what its opener wrote there";
+
+    auto *hidden = static_cast<browser::WebEnginePage *>(pageOf(form->wbTmp));
+    ASSERT_TRUE(hidden->newWindowReceiver()->holdsAdoptedContents());
+    runScript(form->wbBobao, QStringLiteral("window.next = window.open(''); true;"));
+    EXPECT_TRUE(waitUntil([&] { return runScript(form->wbBobao, QStringLiteral("window.kept.closed")).toBool(); }))
+        << "the next window did not take the first one's place";
+
+    form->NavigateBobao();
+    EXPECT_TRUE(waitUntil([&] {
+        auto *now = static_cast<browser::WebEnginePage *>(pageOf(form->wbTmp));
+        return now != hidden && !now->newWindowReceiver()->holdsAdoptedContents();
+    })) << "the window outlived the document that opened it";
 }
 
 TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
