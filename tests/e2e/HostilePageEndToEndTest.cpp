@@ -7,7 +7,11 @@
 #include "browser/WebEnginePage.h"
 #include "site/SiteEndpoints.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -155,6 +159,50 @@ TEST_F(HostilePageEndToEnd, HeldWindowRoutesWhatItsOpenerStartsThereUntilTheOpen
         auto *now = static_cast<browser::WebEnginePage *>(pageOf(form->wbTmp));
         return now != hidden && !now->newWindowReceiver()->holdsAdoptedContents();
     })) << "the window outlived the document that opened it";
+}
+
+// Counts the pages a browser makes from now on: it makes a blank one each time it lets go of a window.
+class PagesMade : public QObject
+{
+public:
+    explicit PagesMade(TWebBrowser *browser) : m_engine(browser->engine()) { m_engine->installEventFilter(this); }
+    ~PagesMade() override
+    {
+        if (m_engine)
+            m_engine->removeEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        count += watched == m_engine && event->type() == QEvent::ChildAdded;
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_engine;
+};
+
+// The opener's renderer dies, and with it the window the hidden browser holds: each tells the hidden
+// browser to let the window go, and it does so once. A second time would throw away the blank page that
+// took the window's place, and any window it had just taken.
+TEST_F(HostilePageEndToEnd, HeldWindowWhoseOpenerDiesIsLetGoOnce)
+{
+    showTheBar();
+    runScript(form->wbBobao, QStringLiteral("window.kept = window.open(''); true;"));
+    auto *held = static_cast<browser::WebEnginePage *>(pageOf(form->wbTmp));
+    ASSERT_TRUE(waitUntil([&] { return held->newWindowReceiver()->holdsAdoptedContents() && held->renderProcessPid() > 0; }));
+    PagesMade made(form->wbTmp);
+    const qint64 opener = pageOf(form->wbBobao)->renderProcessPid();
+    ASSERT_EQ(held->renderProcessPid(), opener) << "the window lives in its opener's renderer";
+    ::kill(static_cast<pid_t>(opener), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return pageOf(form->wbTmp) != held; }));
+    // The bar is loaded again once its renderer died; by then every word of the dead renderer was heard.
+    ASSERT_TRUE(waitUntil([&] { return pageOf(form->wbBobao)->renderProcessPid() != opener && form->wbBobao->ReadyState() == 4; }));
+    runScript(form->wbBobao, QStringLiteral("true"));
+    QApplication::processEvents();
+    EXPECT_EQ(made.count, 1);
 }
 
 TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
