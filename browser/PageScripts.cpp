@@ -25,10 +25,11 @@ QString sourceOf(const char *fileName)
 }
 } // namespace
 
-QWebEngineScript PageScripts::frameScript()
+namespace {
+// The frame script's source, filled in once.
+const QString &frameScriptSource()
 {
-    // Every page gets it, and a page is made for each new window the hidden browser drops: made once.
-    static const QWebEngineScript made = [] {
+    static const QString source = [] {
         const QString frameName = FlashStandinFrameName;
         const QString reports = sourceOf("page-reports.js")
                                     .arg(ScriptReports::leadIn(ScriptReports::FrameComplete),
@@ -40,18 +41,39 @@ QWebEngineScript PageScripts::frameScript()
                                          QString::number(MovieSizeCap),
                                          ScriptReports::leadIn(ScriptReports::MovieScriptAccessGranted),
                                          ScriptReports::leadIn(ScriptReports::MovieHostRequest));
-        QWebEngineScript script;
-        script.setName(QStringLiteral("xysc-frame"));
-        script.setWorldId(QWebEngineScript::ApplicationWorld);
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setRunsOnSubFrames(true);
-        // Each frame may be given the script twice (BrowserProfile); it runs once.
-        script.setSourceCode(QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
-                             + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin
-                             + QStringLiteral("\n}\n"));
-        return script;
+        // A frame is given the script twice (the profile's and its page's); it runs once.
+        return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
+            + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
     }();
+    return source;
+}
+
+QWebEngineScript makeFrameScript(const QString &name)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(frameScriptSource());
+    return script;
+}
+} // namespace
+
+QWebEngineScript PageScripts::frameScript()
+{
+    // Made once: the profile takes it once, and a page is made for each new window the hidden browser
+    // lets go of.
+    static const QWebEngineScript made = makeFrameScript(QStringLiteral("xysc-frame"));
     return made;
+}
+
+// The engine's renderer knows a script by the object it was made as, whoever gives it: copies of the
+// profile's script, or of one page's, would be one script there, and a page's scripts, cleared when
+// its document moves to another renderer, would take the other's with them.
+QWebEngineScript PageScripts::frameScriptForPage()
+{
+    return makeFrameScript(QStringLiteral("xysc-frame-page"));
 }
 
 QString PageScripts::movieCallbacks()

@@ -33,6 +33,9 @@ public:
     // page's own document keeps exactly the markup it was given. Until the document holds an <embed>,
     // the stand-in only watches for one.
     static QWebEngineScript frameScript();
+    // The same script, as a script of its own for one page: a page is given this one besides the
+    // profile's, as each is lost in some documents (BrowserProfile).
+    static QWebEngineScript frameScriptForPage();
     // Run in the page's own world once a movie there is granted script access: the callbacks the movie
     // offers become methods of its embed and of the object that holds it, for the page's scripts.
     static QString movieCallbacks();

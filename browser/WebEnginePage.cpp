@@ -33,7 +33,7 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
 {
     m_navigations->setReceiver(m_receiver);
     setUrlRequestInterceptor(m_navigations);
-    scripts().insert(PageScripts::frameScript());
+    scripts().insert(PageScripts::frameScriptForPage());
     refusePermissions();
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebEnginePage::answerNewWindow);
 }

@@ -407,7 +407,6 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
     showForm();
     ASSERT_TRUE(waitForPage(form->WbVideo, site::LoginCheckUrl()));
     signIn(form->WbBetPage);
-    const QSet<qint64> before = renderers();
     QTest::mouseClick(form->btn1, Qt::LeftButton);
     showThePlayer(1);
     ASSERT_TRUE(waitUntil([&] { return showsTheMovie(); }, 30000)) << "the movie does not show at first";
@@ -421,17 +420,19 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
     }
 
     const qint64 page = pageOf(form->WbVideo)->renderProcessPid();
-    QSet<qint64> players = renderers() - before;
-    players.remove(page);
     QSet<qint64> dying;
     switch (row.dies) {
     case Dies::EveryRenderer:
         dying = renderers();
         break;
-    case Dies::ThePlayers:
-        ASSERT_FALSE(players.isEmpty()) << "the movie's player has no renderer of its own";
-        dying = players;
+    case Dies::ThePlayers: {
+        // The players' renderer: the one a player made since the page showed, which the keeper shares.
+        const qint64 keeper = pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>().first()->renderProcessPid();
+        ASSERT_NE(keeper, page) << "the movie's player has no renderer of its own";
+        ASSERT_TRUE(renderers().contains(keeper));
+        dying = {keeper};
         break;
+    }
     case Dies::ThePages:
         dying = {page};
         break;
