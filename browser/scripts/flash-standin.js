@@ -6,12 +6,12 @@
 // the viewer of a movie granted script access and of a request to another origin, with the run's secret.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
-// message channel, and are made as Flash Player made them: to the movie's own host freely, with its
-// cookies; to another host without cookies, and read only when it is a movie, an image, a sound or a
-// video to show, when the host's CORS headers allow the movie's origin, or when its
-// /crossdomain.xml grants the movie's host. Requests to this page's origin are made by this page;
-// to any other, by the viewer from a hidden page of that origin. Bodies are handed on a chunk at a
-// time, as the player asks for them.
+// message channel, and are made as Flash Player made them: to the movie's own host freely; to another
+// host read only when it is a movie, an image, a sound or a video to show, when the host's CORS headers
+// allow the movie's origin, or when its /crossdomain.xml grants the movie's host. Only this page's own
+// origin is reached with cookies (mayReach, withCookies). Requests to this page's origin are made by
+// this page; to any other, by the viewer from a hidden page of that origin. Bodies are handed on a
+// chunk at a time, as the player asks for them.
 (function () {
     if (window.top !== window)
         return;
@@ -55,10 +55,46 @@
             return layer;
         }
 
+        // What a movie may reach is decided here, and nowhere else: a movie comes only from a web address;
+        // only this page's own origin is reached with its cookies, every other host (the movie's own
+        // included) without them; nothing on this computer or its private network, unless the page itself
+        // is there; and with "none" for allownetworking, nothing at all.
+        function isLocalHost(hostname) {
+            var host = hostname.toLowerCase().replace(/^\[|\]$/g, '');
+            if (host === 'localhost' || /\.localhost$/.test(host))
+                return true;
+            var mapped = /^::ffff:([0-9a-f]{1,4}):([0-9a-f]{1,4})$/.exec(host);
+            if (mapped) {
+                var high = parseInt(mapped[1], 16), low = parseInt(mapped[2], 16);
+                host = [high >> 8, high & 255, low >> 8, low & 255].join('.');
+            }
+            var v4 = /^(\d+)\.(\d+)\.(\d+)\.(\d+)$/.exec(host);
+            if (v4) {
+                var a = Number(v4[1]), b = Number(v4[2]);
+                return a === 0 || a === 10 || a === 127 || (a === 169 && b === 254) || (a === 172 && b >= 16 && b <= 31)
+                    || (a === 192 && b === 168) || (a === 100 && b >= 64 && b <= 127);
+            }
+            return host === '::' || host === '::1' || /^f[cd][0-9a-f]{0,2}:/.test(host) || /^fe[89ab][0-9a-f]?:/.test(host);
+        }
+        var pageIsLocal = isLocalHost(location.hostname);
+        function mayReach(url) {
+            return /^https?:$/.test(url.protocol) && (pageIsLocal || !isLocalHost(url.hostname));
+        }
+        function withCookies(url) {
+            return url.origin === location.origin;
+        }
+
+        // An answer is taken for a movie as Flash Player took one: by its type, or by its first bytes when
+        // its type says nothing. One that says it is text or a picture, forbids reading it as anything
+        // else, or is a file to save, is no movie.
         function servesFlashMovie(headers, bytes) {
             var type = (headers.get('Content-Type') || '').split(';')[0].trim().toLowerCase();
-            if (type === 'application/x-shockwave-flash')
+            if (/^\s*attachment/i.test(headers.get('Content-Disposition') || ''))
+                return false;
+            if (type === 'application/x-shockwave-flash' || type === 'application/vnd.adobe.flash.movie')
                 return true;
+            if (/^(text|image|audio|video)\//.test(type) || /nosniff/i.test(headers.get('X-Content-Type-Options') || ''))
+                return false;
             // Compressed with zlib or LZMA, or not at all.
             var signature = String.fromCharCode.apply(null, new Uint8Array(bytes, 0, Math.min(3, bytes.byteLength)));
             return signature === 'FWS' || signature === 'CWS' || signature === 'ZWS';
@@ -90,7 +126,8 @@
         function playInEmulator(frame, embed, address, bytes, movieOrigin) {
             var channel = new MessageChannel();
             var token = grantsScriptAccess(embed, address) ? grantScriptAccess() : '';
-            connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin));
+            var networking = (parametersOf(embed).allownetworking || 'all').toLowerCase();
+            connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin, networking !== 'none'));
             frame.addEventListener('load', function () {
                 frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: token },
                                                 playerOrigin, [bytes, channel.port2]);
@@ -101,7 +138,7 @@
         // What one movie's player asks of this page: its requests, and, with script access, the callbacks
         // it offers the page's scripts.
         var connections = new Map();
-        function MovieConnection(port, embed, scriptAccess, movieOrigin) {
+        function MovieConnection(port, embed, scriptAccess, movieOrigin, networking) {
             var requests = new Map();
             var callbackNames = new Set();
             // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
@@ -167,7 +204,7 @@
                     return;
                 }
                 var method = String(request.method || 'GET').toUpperCase();
-                if (!/^https?:$/.test(url.protocol) || (method !== 'GET' && method !== 'POST') || requests.has(id)) {
+                if (!networking || !mayReach(url) || (method !== 'GET' && method !== 'POST') || requests.has(id)) {
                     fail(id);
                     return;
                 }
@@ -183,7 +220,7 @@
                         throw new TypeError('Refused by ' + url.origin);
                     if (!requests.has(id))
                         return null;
-                    entry.source = openSource(url.href, method, headers, body, ownHost);
+                    entry.source = openSource(url.href, method, headers, body, withCookies(url));
                     if (ownHost)
                         return entry.source.head.then(function (head) { return { head: head, start: null }; });
                     return guarded(entry.source, url.origin);
@@ -454,10 +491,14 @@
         // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
         // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
         function show(frame, embed) {
-            var address = embed.src;
+            var address;
             var source;
             try {
-                source = openSource(address, 'GET', [], null, true);
+                var url = new URL(embed.src);
+                if (!mayReach(url))
+                    return;
+                address = url.href;
+                source = openSource(address, 'GET', [], null, withCookies(url));
             } catch (e) {
                 return;
             }

@@ -14,6 +14,8 @@ struct LoggedRequest
     // Path and query exactly as the client sent them.
     std::string target;
     std::string cacheControl;
+    // The Cookie header as it came, empty when there was none.
+    std::string cookie;
 
     // "http://" + host + target: the address as the browser names it.
     std::string url() const { return "http://" + host + target; }

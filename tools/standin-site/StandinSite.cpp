@@ -207,7 +207,7 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
 {
     const Target target = targetOf(request);
     m_log.add({std::string(request.method_string()), target.host, target.pathAndQuery,
-               header(request, http::field::cache_control)});
+               header(request, http::field::cache_control), header(request, http::field::cookie)});
     const std::time_t now = std::time(nullptr);
 
     HttpResponse &response = answer.response;

@@ -1,0 +1,211 @@
+#include "tests/e2e/MovieEndToEndTest.h"
+
+#include "tools/standin-site/ConnectedMovies.h"
+
+namespace {
+
+using standin::ConnectedMovies;
+
+// What a movie on a page of the betting tab may reach, on the real engine: two movies side by side, a
+// control that does what the other tries, so that the tried one is known to have had its chance.
+class MovieReachEndToEnd : public MovieEndToEndTest
+{
+protected:
+    static QString videoAddress(const char *path) { return QStringLiteral("http://") + site::VideoHost() + QLatin1String(path); }
+    static QString loopbackAddress(const char *path)
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(ViewerHarness::site().port()).arg(QLatin1String(path));
+    }
+    static void serveDataAt(const QString &address)
+    {
+        standin::ServedAnswer data;
+        data.contentType = "text/plain";
+        data.body = "value=fromdata";
+        ViewerHarness::site().serve(text(address), data);
+    }
+    // Shows the page with the two embeds, the control first.
+    void showPage(const QString &controlEmbed, const QString &triedEmbed)
+    {
+        const QString page = tradeAddress("/reach/page.html");
+        servePage(page, QStringLiteral("<body style=\"margin:0\">%1%2</body>").arg(controlEmbed, triedEmbed));
+        showBettingTab();
+        form->WbBetPage->Navigate(page);
+        ASSERT_TRUE(waitForPage(form->WbBetPage, page));
+    }
+    static QString embed(const QString &address, const QString &attributes = QString())
+    {
+        return QStringLiteral("<embed src=\"%1\" type=\"application/x-shockwave-flash\" width=\"300\" height=\"200\" %2>")
+            .arg(address, attributes);
+    }
+    // A movie that loads its data, then reports it: played, it asks for the data at once.
+    static std::string dataMovie(const QString &data, const QString &report)
+    {
+        return ConnectedMovies::dataLoader(text(data), text(report));
+    }
+    // The control movie, from the page's own host, and the wait until it has read its data and told so.
+    void serveControl()
+    {
+        serveDataAt(tradeAddress("/reach/control-data.txt"));
+        serveMovie(tradeAddress("/reach/control.swf"), dataMovie(tradeAddress("/reach/control-data.txt"), tradeAddress("/reach/control-report")));
+    }
+    QString controlEmbed() const { return embed(tradeAddress("/reach/control.swf")); }
+    bool controlReported() const
+    {
+        return waitUntil([] { return ViewerHarness::site().log().countStartingWith(text(tradeAddress("/reach/control-report"))) > 0; },
+                         30000);
+    }
+    static std::string cookieOf(const QString &url)
+    {
+        std::string cookie = "(not asked for)";
+        for (const auto &request : ViewerHarness::site().log().all()) {
+            if (request.url() == text(url))
+                cookie = request.cookie;
+        }
+        return cookie;
+    }
+};
+
+enum class Refusal { NeverAsked, ShownAsAPageInstead, Played };
+
+struct MovieAddressCase
+{
+    const char *name;
+    // The address of the tried embed; "{movie}" is the movie's address on the page's own host.
+    const char *address;
+    const char *contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    Refusal outcome;
+};
+
+class MovieAddressTest : public MovieReachEndToEnd, public ::testing::WithParamInterface<MovieAddressCase>
+{
+};
+
+// A movie comes only from a web address, not from this computer, and only when it is served as one:
+// an upload served as text or a picture, one that forbids being read as anything else, or a file to
+// save is not played, whatever its first bytes say.
+TEST_P(MovieAddressTest, IsPlayedOnlyFromTheWebAndWhenServedAsAMovie)
+{
+    const MovieAddressCase &row = GetParam();
+    const QString ran = tradeAddress("/reach/script-ran");
+    const QString triedData = tradeAddress("/reach/tried-data.txt");
+    const QString movie = tradeAddress("/reach/tried.swf");
+    serveDataAt(triedData);
+    standin::ServedAnswer answer;
+    answer.contentType = row.contentType;
+    answer.headers = row.headers;
+    answer.body = dataMovie(triedData, tradeAddress("/reach/tried-report"));
+    ViewerHarness::site().serve(text(movie), answer);
+    serveMovie(loopbackAddress("/reach/tried.swf"), answer.body);
+    serveControl();
+    const QString address = QString::fromLatin1(row.address)
+                                .replace(QLatin1String("{movie}"), movie)
+                                .replace(QLatin1String("{loopback}"), loopbackAddress("/reach/tried.swf"))
+                                .replace(QLatin1String("{ran}"), ran);
+    showPage(controlEmbed(), embed(address));
+    ASSERT_TRUE(controlReported()) << "the control movie did not play";
+    switch (row.outcome) {
+    case Refusal::NeverAsked:
+        EXPECT_EQ(ViewerHarness::site().log().countStartingWith(text(loopbackAddress("/reach/"))), 0);
+        EXPECT_EQ(requestsFor(ran), 0) << "the embed's address ran as a script in the page";
+        EXPECT_EQ(requestsFor(triedData), 0);
+        break;
+    case Refusal::ShownAsAPageInstead:
+        // Taken for no movie, the address is shown as the engine shows any page: asked for again.
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(movie) == 2; })) << requestsFor(movie);
+        EXPECT_EQ(requestsFor(triedData), 0) << "played";
+        break;
+    case Refusal::Played:
+        EXPECT_TRUE(waitUntil([&] { return requestsFor(triedData) == 1; }));
+        break;
+    }
+}
+
+const MovieAddressCase movieAddresses[] = {
+    {"ScriptAddress", "javascript:new Image().src='{ran}'//.swf", "text/html", {}, Refusal::NeverAsked},
+    {"LoopbackAddress", "{loopback}", "application/x-shockwave-flash", {}, Refusal::NeverAsked},
+    {"ServedAsText", "{movie}", "text/plain", {}, Refusal::ShownAsAPageInstead},
+    {"ServedAsAPicture", "{movie}", "image/gif", {}, Refusal::ShownAsAPageInstead},
+    {"ServedWithNosniff", "{movie}", "application/octet-stream", {{"X-Content-Type-Options", "nosniff"}},
+     Refusal::ShownAsAPageInstead},
+    {"ServedAsAnAttachment", "{movie}", "application/x-shockwave-flash",
+     {{"Content-Disposition", "attachment; filename=movie.swf"}}, Refusal::ShownAsAPageInstead},
+    {"ServedAsBytesAndTakenByItsSignature", "{movie}", "application/octet-stream", {}, Refusal::Played},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieAddressTest, ::testing::ValuesIn(movieAddresses),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct MovieRequestCase
+{
+    const char *name;
+    const char *attributes;
+    // Where the tried movie asks for its data: "{own}" its own host, "{loopback}" this computer.
+    const char *data;
+};
+
+class MovieRequestTest : public MovieReachEndToEnd, public ::testing::WithParamInterface<MovieRequestCase>
+{
+};
+
+// A movie's requests reach nothing on this computer or its private network from a page of the web, and
+// nothing at all when its embed says allownetworking="none".
+TEST_P(MovieRequestTest, NeverLeaves)
+{
+    const MovieRequestCase &row = GetParam();
+    const QString data = QString::fromLatin1(row.data)
+                             .replace(QLatin1String("{own}"), tradeAddress("/reach/tried-data.txt"))
+                             .replace(QLatin1String("{loopback}"), loopbackAddress("/reach/tried-data.txt"));
+    serveDataAt(data);
+    serveMovie(tradeAddress("/reach/tried.swf"), dataMovie(data, tradeAddress("/reach/tried-report")));
+    serveControl();
+    showPage(controlEmbed(), embed(tradeAddress("/reach/tried.swf"), QLatin1String(row.attributes)));
+    ASSERT_TRUE(controlReported()) << "the control movie did not play";
+    EXPECT_EQ(requestsFor(tradeAddress("/reach/tried.swf")), 1) << "the tried movie was not fetched";
+    EXPECT_EQ(requestsFor(data), 0);
+}
+
+const MovieRequestCase movieRequests[] = {
+    {"ToThisComputer", "", "{loopback}"},
+    {"WithNetworkingNone", "allownetworking=\"none\"", "{own}"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieRequestTest, ::testing::ValuesIn(movieRequests),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Only the page's own origin is reached with cookies. A movie from another site is fetched without
+// that site's cookies, and so are its own requests to its site: a page cannot borrow them through it.
+TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
+{
+    standin::ServedAnswer setsCookie;
+    setsCookie.body = "<p>cookie</p>";
+    setsCookie.headers = {{"Set-Cookie", "videosession=secret; Path=/; SameSite=Strict"}};
+    ViewerHarness::site().serve(text(videoAddress("/reach/sets-cookie.html")), setsCookie);
+    setsCookie.headers = {{"Set-Cookie", "tradesession=own; Path=/"}};
+    ViewerHarness::site().serve(text(tradeAddress("/reach/sets-cookie.html")), setsCookie);
+    showForm();
+    form->WbVideo->Navigate(videoAddress("/reach/sets-cookie.html"));
+    ASSERT_TRUE(waitForPage(form->WbVideo, videoAddress("/reach/sets-cookie.html")));
+    form->WbBetPage->Navigate(tradeAddress("/reach/sets-cookie.html"));
+    ASSERT_TRUE(waitForPage(form->WbBetPage, tradeAddress("/reach/sets-cookie.html")));
+
+    const QString movie = videoAddress("/reach/other-site.swf");
+    const QString data = videoAddress("/reach/other-site-data.txt");
+    const QString report = tradeAddress("/reach/other-site-report");
+    serveDataAt(data);
+    serveMovie(movie, dataMovie(data, report));
+    serveControl();
+    showPage(controlEmbed(), embed(movie));
+    ASSERT_TRUE(waitUntil([&] { return ViewerHarness::site().log().countStartingWith(text(report)) > 0; }, 30000))
+        << "the movie did not read its data and report it";
+    EXPECT_EQ(cookieOf(movie), "");
+    EXPECT_EQ(cookieOf(data), "");
+    std::string reported;
+    for (const auto &request : ViewerHarness::site().log().all()) {
+        if (request.url().rfind(text(report), 0) == 0)
+            reported = request.cookie;
+    }
+    EXPECT_NE(reported.find("tradesession=own"), std::string::npos) << reported;
+}
+
+} // namespace
