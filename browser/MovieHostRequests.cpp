@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -23,14 +24,44 @@ MovieHostRequests::MovieHostRequests(QWebEnginePage *page)
     : QObject(page)
     , m_page(page)
 {
-    connect(page, &QWebEnginePage::loadStarted, this, &MovieHostRequests::forgetAll);
+    // A load that ends in a document of its own, with no request of it yet, takes the hidden pages of
+    // the document before away.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            m_documentAtLoadStart = m_document;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (!m_document.isEmpty() && m_document == m_documentAtLoadStart) {
+                m_earlierDocuments.insert(m_document);
+                m_document.clear();
+                forgetAll();
+            }
+            break;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            break;
+        }
+    });
 }
 
+// Requests are those of the page's latest document: the first of a new document lets the earlier one's
+// hidden pages go, and a late request of an earlier document is refused. A load that never brings a
+// document (a link answered with no content) leaves the document's requests as they are.
 void MovieHostRequests::handle(const QString &json)
 {
     const QJsonObject request = QJsonDocument::fromJson(json.toUtf8()).object();
     const QString op = request.value(QStringLiteral("op")).toString();
     const int id = request.value(QStringLiteral("id")).toInt();
+    const QString document = request.value(QStringLiteral("doc")).toString();
+    if (document.isEmpty() || m_earlierDocuments.contains(document))
+        return;
+    if (document != m_document) {
+        if (!m_document.isEmpty())
+            m_earlierDocuments.insert(m_document);
+        forgetAll();
+        m_document = document;
+    }
     if (op == QLatin1String("start")) {
         const QUrl url(request.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
         const QString method = request.value(QStringLiteral("method")).toString();
@@ -89,8 +120,9 @@ HostFetcher *MovieHostRequests::fetcherFor(const QString &origin)
     return fetcher;
 }
 
-void MovieHostRequests::answerStandin(const QJsonObject &answer)
+void MovieHostRequests::answerStandin(QJsonObject answer)
 {
+    answer.insert(QStringLiteral("doc"), m_document);
     m_page->runJavaScript(QStringLiteral("window.xyscHostAnswer && xyscHostAnswer(%1)").arg(jsonText(answer)),
                           QWebEngineScript::ApplicationWorld);
 }

@@ -21,9 +21,18 @@
     })();
 
     // The emulator asks before it opens an address (openUrlMode "confirm"): only a recent click or
-    // key press in this frame says yes. No dialog is ever shown.
+    // key press in this frame says yes. No dialog is ever shown. The engine lets a click count in every
+    // frame of its origin, and the movies of one page share their player origin: the click must have
+    // reached this frame itself, within the engine's lifespan of a click (five seconds).
+    var lastInputHere = -Infinity;
+    ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function (type) {
+        window.addEventListener(type, function (event) {
+            if (event.isTrusted)
+                lastInputHere = performance.now();
+        }, true);
+    });
     var clickedRecently = function () {
-        return navigator.userActivation.isActive;
+        return navigator.userActivation.isActive && performance.now() - lastInputHere < 5000;
     };
     window.confirm = clickedRecently;
 

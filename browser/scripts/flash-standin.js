@@ -356,13 +356,19 @@
 
         var hostAnswers = new Map();
         var hostRequestCount = 0;
+        // This document's requests are told from an earlier or later document's of the same page by a
+        // key of the document's own: the count of requests starts again in each.
+        var documentKey = Array.from(crypto.getRandomValues(new Uint8Array(8)), function (byte) {
+            return (byte < 16 ? '0' : '') + byte.toString(16);
+        }).join('');
         // The viewer's answers, run in this world: the page's scripts cannot reach it.
         window.xyscHostAnswer = function (message) {
-            var handler = message && hostAnswers.get(message.id);
+            var handler = message && message.doc === documentKey && hostAnswers.get(message.id);
             if (handler)
                 handler(message);
         };
         function toViewer(message) {
+            message.doc = documentKey;
             console.log(hostRequestReport + JSON.stringify(message));
         }
         function hostSource(url, init) {

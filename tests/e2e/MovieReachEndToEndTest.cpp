@@ -1,6 +1,7 @@
 #include "tests/e2e/MovieEndToEndTest.h"
 
 #include "tools/standin-site/ConnectedMovies.h"
+#include "tools/standin-site/FlvStream.h"
 
 namespace {
 
@@ -206,6 +207,33 @@ TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
             reported = request.cookie;
     }
     EXPECT_NE(reported.find("tradesession=own"), std::string::npos) << reported;
+}
+
+// A movie's stream from another host goes on while the page's browser tries an address that brings no
+// document (a link answered with no content): the page, its movie and its requests stay as they were.
+TEST_F(MovieReachEndToEnd, StreamFromAnotherHostGoesOnWhenALoadBringsNoDocument)
+{
+    using standin::FlvStream;
+    const QString stream = QStringLiteral("http://") + site::SiteHost() + QStringLiteral("/reach/live.flv");
+    standin::ServedAnswer endless;
+    endless.contentType = "video/x-flv";
+    endless.headers = {{"Access-Control-Allow-Origin", "*"}};
+    endless.stream = [](const standin::HttpAnswer::ChunkWriter &write) { FlvStream::writeEndless(write); };
+    ViewerHarness::site().serve(text(stream), endless);
+    const QString noContent = videoAddress("/reach/no-content");
+    standin::ServedAnswer empty;
+    empty.status = 204;
+    ViewerHarness::site().serve(text(noContent), empty);
+
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
+    ASSERT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 15000))
+        << "the stream's picture does not show";
+    form->WbVideo->Navigate(noContent);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(noContent) == 1 && !pageOf(form->WbVideo)->isLoading(); }));
+    for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
+        EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
+            << "the stream stopped";
+    EXPECT_EQ(requestsFor(stream), 1);
 }
 
 } // namespace
