@@ -49,13 +49,17 @@ MovieScriptAccess &MovieScriptAccess::instance()
     return access;
 }
 
-void MovieScriptAccess::grant(QWebEnginePage *page, const QString &token)
+// A page's grants last as long as the document that made them: the first grant of the page's next
+// document ends them, as does the page's end.
+void MovieScriptAccess::grant(QWebEnginePage *page, const QString &document, const QString &token)
 {
-    for (auto grant = m_grants.begin(); grant != m_grants.end();)
-        grant = grant->page ? std::next(grant) : m_grants.erase(grant);
-    if (token.isEmpty())
+    for (auto grant = m_grants.begin(); grant != m_grants.end();) {
+        const bool ended = !grant->page || (grant->page == page && grant->document != document);
+        grant = ended ? m_grants.erase(grant) : std::next(grant);
+    }
+    if (token.isEmpty() || document.isEmpty())
         return;
-    m_grants.insert(token, Grant{page, originOf(page->url())});
+    m_grants.insert(token, Grant{page, originOf(page->url()), document});
     // Only now does the page's own world need the script through which its scripts call the movie's
     // callbacks; run from an event of its own, as the grant is learnt inside the engine's call.
     QMetaObject::invokeMethod(

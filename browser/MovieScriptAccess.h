@@ -23,7 +23,9 @@ public:
 
     // Also gives the page's own world the script through which the page's scripts call the movie's
     // callbacks (PageScripts::movieCallbacks).
-    void grant(QWebEnginePage *page, const QString &token);
+    void grant(QWebEnginePage *page, const QString &document, const QString &token);
+    // How many grants are held, for every page.
+    int grantsHeld() const { return int(m_grants.size()); }
     // Whether the scheme's address is one of the player's questions to its page.
     static bool isQuestion(const QUrl &url);
     // Answers the question with the page's answer: JSON text, {"value": ...} or {} for none.
@@ -43,6 +45,8 @@ private:
     {
         QPointer<QWebEnginePage> page;
         QString origin;
+        // The key of the page's document that made the grant.
+        QString document;
     };
     QWebEnginePage *grantedPage(QWebEngineUrlRequestJob *job, const QString &token);
 

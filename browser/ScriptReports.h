@@ -20,7 +20,8 @@ public:
         // The user clicked a link whose address is of another scheme than the web's (mail, a chat
         // program): the engine hands no such address to the desktop, so the link is held and reported.
         OtherApplicationLinkClicked,
-        // A movie whose embed grants it script access; its detail is the token its player was given.
+        // A movie whose embed grants it script access; its detail is the key of the document that embeds
+        // it, a space, and the token its player was given.
         MovieScriptAccessGranted,
         // A movie's request to an origin other than its page's (MovieHostRequests), as JSON text.
         MovieHostRequest,

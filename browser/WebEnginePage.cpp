@@ -86,9 +86,13 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
     case ScriptReports::OtherApplicationLinkClicked:
         m_browser->announceOtherApplicationLink(report.detail);
         break;
-    case ScriptReports::MovieScriptAccessGranted:
-        MovieScriptAccess::instance().grant(this, report.detail);
+    case ScriptReports::MovieScriptAccessGranted: {
+        // "document token"
+        const QStringList grant = report.detail.split(QLatin1Char(' '));
+        if (grant.size() == 2)
+            MovieScriptAccess::instance().grant(this, grant.first(), grant.last());
         break;
+    }
     case ScriptReports::MovieHostRequest:
         // Pages are not made, nor scripts run, inside the engine's call.
         QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.detail] {

@@ -29,6 +29,11 @@
             return '%2://' + digits.match(new RegExp('.{1,%3}', 'g')).join('.');
         })();
         var playerPage = playerOrigin + '/player.html';
+        // This document's grants and requests are told from an earlier or later document's of the same
+        // page by a key of the document's own (the count of requests starts again in each).
+        var documentKey = Array.from(crypto.getRandomValues(new Uint8Array(8)), function (byte) {
+            return (byte < 16 ? '0' : '') + byte.toString(16);
+        }).join('');
         var standins = new Map();
         var layer = null;
         var failed = false;
@@ -119,7 +124,7 @@
             var token = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (byte) {
                 return (byte < 16 ? '0' : '') + byte.toString(16);
             }).join('');
-            console.log(scriptAccessReport + token);
+            console.log(scriptAccessReport + documentKey + ' ' + token);
             return token;
         }
 
@@ -356,11 +361,6 @@
 
         var hostAnswers = new Map();
         var hostRequestCount = 0;
-        // This document's requests are told from an earlier or later document's of the same page by a
-        // key of the document's own: the count of requests starts again in each.
-        var documentKey = Array.from(crypto.getRandomValues(new Uint8Array(8)), function (byte) {
-            return (byte < 16 ? '0' : '') + byte.toString(16);
-        }).join('');
         // The viewer's answers, run in this world: the page's scripts cannot reach it.
         window.xyscHostAnswer = function (message) {
             var handler = message && message.doc === documentKey && hostAnswers.get(message.id);

@@ -1,5 +1,7 @@
 #include "tests/e2e/MovieEndToEndTest.h"
 
+#include "browser/MovieScriptAccess.h"
+
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
 
@@ -234,6 +236,26 @@ TEST_F(MovieReachEndToEnd, StreamFromAnotherHostGoesOnWhenALoadBringsNoDocument)
         EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
             << "the stream stopped";
     EXPECT_EQ(requestsFor(stream), 1);
+}
+
+// A movie granted script access is known by a token of its player's; the grant ends with the document
+// that embeds it, so that a page shown again and again holds one grant, not one for each time.
+TEST_F(MovieReachEndToEnd, ScriptAccessGrantEndsWithItsDocument)
+{
+    const QString movie = tradeAddress("/reach/caller.swf");
+    const QString page = tradeAddress("/reach/caller.html");
+    serveMovie(movie, ConnectedMovies::externalCaller("pageAnswer", "hello", "pageAnswer"));
+    servePage(page, QStringLiteral("<script>function pageAnswer(x) { new Image().src = '/reach/called?' + x; return x; }</script>"
+                                   "<body style=\"margin:0\">%1</body>")
+                        .arg(embed(movie, QStringLiteral("allowscriptaccess=\"always\""))));
+    showBettingTab();
+    for (int shown = 1; shown <= 3; ++shown) {
+        SCOPED_TRACE(shown);
+        form->WbBetPage->Navigate(page);
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/called?hello")) == shown; }, 30000))
+            << "the movie did not call its page";
+    }
+    EXPECT_EQ(browser::MovieScriptAccess::instance().grantsHeld(), 1);
 }
 
 } // namespace
