@@ -46,6 +46,7 @@ QWebEngineProfile *BrowserProfile::shared()
         // that follow one with a movie's player in it, with every site in a renderer of its own; the
         // profile's in every document of a renderer started again after its process died.
         created->scripts()->insert(PageScripts::frameScript());
+        created->scripts()->insert(PageScripts::flashPluginScript());
         // The live player is an <object>/<embed>; without plug-ins the engine would not load it at all.
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         // Flash Player played a movie's sound at once; so does the emulator that stands in for it.

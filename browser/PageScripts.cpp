@@ -60,6 +60,30 @@ QWebEngineScript makeFrameScript(const QString &name)
 }
 } // namespace
 
+namespace {
+QWebEngineScript makeFlashPluginScript(const QString &name)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(sourceOf("flash-plugin.js"));
+    return script;
+}
+} // namespace
+
+QWebEngineScript PageScripts::flashPluginScript()
+{
+    static const QWebEngineScript made = makeFlashPluginScript(QStringLiteral("xysc-flash-plugin"));
+    return made;
+}
+
+QWebEngineScript PageScripts::flashPluginScriptForPage()
+{
+    return makeFlashPluginScript(QStringLiteral("xysc-flash-plugin-page"));
+}
+
 QWebEngineScript PageScripts::frameScript()
 {
     // Made once: the profile takes it once, and a page is made for each new window the hidden browser

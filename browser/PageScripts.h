@@ -7,10 +7,12 @@ class QWebEngineScript;
 namespace browser {
 
 // Every script the viewer runs in pages. Each is a file of the program's resources (browser/scripts),
-// filled in here with what it needs to know. All but the movie callbacks run in the isolated world
-// (QWebEngineScript::ApplicationWorld), which the pages' own scripts cannot reach.
+// filled in here with what it needs to know. All but the Flash plug-in and the movie callbacks run in the
+// isolated world (QWebEngineScript::ApplicationWorld), which the pages' own scripts cannot reach.
 //
 //   script           file                                world     runs                                   reports back
+//   Flash plug-in    flash-plugin.js                     page's    in every frame of every document,      (none)
+//                                                                  from its creation
 //   frame script     page-reports.js + flash-standin.js  isolated  in every frame of every document,      ScriptReports
 //                                                                  from its creation; the Flash stand-in
 //                                                                  in a main frame once it holds an embed
@@ -36,6 +38,11 @@ public:
     // The same script, as a script of its own for one page: a page is given this one besides the
     // profile's, as each is lost in some documents (BrowserProfile).
     static QWebEngineScript frameScriptForPage();
+    // Run in the page's own world of every frame, before the page's scripts: the Flash Player plug-in
+    // in navigator.plugins and navigator.mimeTypes, where pages look for it before they write a movie.
+    // Given to the profile and, as a script of its own, to each page, as the frame script is.
+    static QWebEngineScript flashPluginScript();
+    static QWebEngineScript flashPluginScriptForPage();
     // Run in the page's own world once a movie there is granted script access: the callbacks the movie
     // offers become methods of its embed and of the object that holds it, for the page's scripts.
     static QString movieCallbacks();

@@ -34,6 +34,7 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
     m_navigations->setReceiver(m_receiver);
     setUrlRequestInterceptor(m_navigations);
     scripts().insert(PageScripts::frameScriptForPage());
+    scripts().insert(PageScripts::flashPluginScriptForPage());
     refusePermissions();
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebEnginePage::answerNewWindow);
 }

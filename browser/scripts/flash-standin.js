@@ -38,12 +38,53 @@
         var layer = null;
         var failed = false;
 
-        function isFlashEmbed(element) {
-            if (element.tagName !== 'EMBED')
-                return false;
+        // The markups Flash Player played: an <embed> of the Flash type or of a ".swf" address; an
+        // <object> of the Flash type with its data; and, as the old Windows browser had it, an <object>
+        // of Flash Player's class with its movie in a <param>. Of Flash elements nested in one another
+        // the outermost plays, as in a browser with the plug-in, but for an object of the class, which
+        // such a browser passed over for what it holds.
+        var FlashType = 'application/x-shockwave-flash';
+        var FlashClass = 'clsid:d27cdb6e-ae6d-11cf-96b8-444553540000';
+        function isSwfAddress(address) {
+            return /\.swf([?#]|$)/i.test(address || '');
+        }
+        function paramOf(object, name) {
+            var params = object.querySelectorAll(':scope > param');
+            for (var i = 0; i < params.length; ++i) {
+                if ((params[i].getAttribute('name') || '').toLowerCase() === name)
+                    return params[i].getAttribute('value');
+            }
+            return null;
+        }
+        function isOfFlashClass(element) {
+            return element.tagName === 'OBJECT' && (element.getAttribute('classid') || '').toLowerCase() === FlashClass;
+        }
+        function isFlashMarkup(element) {
             var type = (element.getAttribute('type') || '').toLowerCase();
-            var source = element.getAttribute('src') || '';
-            return type === 'application/x-shockwave-flash' || (!type && /\.swf([?#]|$)/i.test(source));
+            if (element.tagName === 'EMBED')
+                return type === FlashType || (!type && isSwfAddress(element.getAttribute('src')));
+            if (element.tagName !== 'OBJECT')
+                return false;
+            if (isOfFlashClass(element))
+                return !!(paramOf(element, 'movie') || paramOf(element, 'src'));
+            return !!element.getAttribute('data') && (type === FlashType || (!type && isSwfAddress(element.getAttribute('data'))));
+        }
+        function isFlashElement(element) {
+            if (!isFlashMarkup(element))
+                return false;
+            if (isOfFlashClass(element) && Array.prototype.some.call(element.querySelectorAll('embed, object'), isFlashMarkup))
+                return false;
+            for (var outer = element.parentElement; outer; outer = outer.parentElement) {
+                if ((outer.tagName === 'OBJECT' || outer.tagName === 'EMBED') && isFlashMarkup(outer) && !isOfFlashClass(outer))
+                    return false;
+            }
+            return true;
+        }
+        // The movie's address as the element gives it, made whole against the document's.
+        function movieAddressOf(element) {
+            var given = element.tagName === 'EMBED' ? element.getAttribute('src')
+                : isOfFlashClass(element) ? (paramOf(element, 'movie') || paramOf(element, 'src')) : element.getAttribute('data');
+            return new URL(given || '', document.baseURI);
         }
 
         function ensureLayer() {
@@ -105,17 +146,25 @@
             return signature === 'FWS' || signature === 'CWS' || signature === 'ZWS';
         }
 
-        // The markup's parameters, as Flash Player read them from the embed.
-        function parametersOf(embed) {
+        // The markup's parameters, as Flash Player read them: an embed's attributes, an object's own
+        // attributes and its <param> elements.
+        function parametersOf(element) {
             var parameters = {};
-            for (var i = 0; i < embed.attributes.length; ++i)
-                parameters[embed.attributes[i].name.toLowerCase()] = embed.attributes[i].value;
+            for (var i = 0; i < element.attributes.length; ++i)
+                parameters[element.attributes[i].name.toLowerCase()] = element.attributes[i].value;
+            if (element.tagName === 'OBJECT') {
+                element.querySelectorAll(':scope > param').forEach(function (param) {
+                    var name = (param.getAttribute('name') || '').toLowerCase();
+                    if (name)
+                        parameters[name] = param.getAttribute('value') || '';
+                });
+            }
             return parameters;
         }
 
         // Flash Player's grant: "always", or "samedomain" for a movie from this page's own origin.
         function grantsScriptAccess(embed, address) {
-            var grant = embed.getAttribute('allowscriptaccess') || '';
+            var grant = parametersOf(embed).allowscriptaccess || '';
             return /^always$/i.test(grant) || (/^samedomain$/i.test(grant) && new URL(address).origin === location.origin);
         }
 
@@ -500,7 +549,7 @@
             var address;
             var source;
             try {
-                var url = new URL(embed.src);
+                var url = movieAddressOf(embed);
                 if (!mayReach(url))
                     return;
                 address = url.href;
@@ -527,12 +576,31 @@
             });
         }
 
+        // An object the engine has no plug-in for is laid out as what it holds, which may be nothing or
+        // another object: the movie then takes the size its attributes give, in pixels, as Flash Player did.
+        function pixelsOf(element, name) {
+            var given = element.getAttribute(name) || '';
+            return /^\s*\d+(\.\d+)?(px)?\s*$/i.test(given) ? parseFloat(given) : null;
+        }
         function place(embed, frame) {
             var box = embed.getBoundingClientRect();
-            frame.style.left = (box.left + window.scrollX) + 'px';
-            frame.style.top = (box.top + window.scrollY) + 'px';
-            frame.style.width = box.width + 'px';
-            frame.style.height = box.height + 'px';
+            var left = box.left, top = box.top, width = box.width, height = box.height;
+            if (embed.tagName === 'OBJECT') {
+                width = pixelsOf(embed, 'width') !== null ? pixelsOf(embed, 'width') : width;
+                height = pixelsOf(embed, 'height') !== null ? pixelsOf(embed, 'height') : height;
+                // Laid out as a line of what it holds, the object starts where the first of that does.
+                embed.querySelectorAll('*').forEach(function (inner) {
+                    var innerBox = inner.getBoundingClientRect();
+                    if (innerBox.width > 0 && innerBox.height > 0) {
+                        left = Math.min(left, innerBox.left);
+                        top = Math.min(top, innerBox.top);
+                    }
+                });
+            }
+            frame.style.left = (left + window.scrollX) + 'px';
+            frame.style.top = (top + window.scrollY) + 'px';
+            frame.style.width = width + 'px';
+            frame.style.height = height + 'px';
         }
 
         function removeStandin(frame, embed) {
@@ -547,13 +615,13 @@
 
         function refresh() {
             standins.forEach(function (frame, embed) {
-                if (!embed.isConnected)
+                if (!embed.isConnected || !isFlashElement(embed))
                     removeStandin(frame, embed);
                 else
                     place(embed, frame);
             });
-            document.querySelectorAll('embed').forEach(function (embed) {
-                if (standins.has(embed) || !isFlashEmbed(embed) || !ensureLayer())
+            document.querySelectorAll('embed, object').forEach(function (embed) {
+                if (standins.has(embed) || !isFlashElement(embed) || !ensureLayer())
                     return;
                 var frame = document.createElement('iframe');
                 frame.name = marker;
@@ -579,7 +647,8 @@
         }
         var sizes = new ResizeObserver(schedule);
         new MutationObserver(schedule).observe(document, { childList: true, subtree: true, attributes: true,
-                                                           attributeFilter: ['src', 'type', 'width', 'height', 'style'] });
+                                                           attributeFilter: ['src', 'data', 'type', 'classid', 'value',
+                                                                             'width', 'height', 'style'] });
         window.addEventListener('resize', schedule);
         // The viewer's call when the renderer of this page's players has died: each movie gets a new
         // player, which asks for it again.
@@ -595,7 +664,8 @@
 
     function addsEmbed(record) {
         return Array.prototype.some.call(record.addedNodes, function (node) {
-            return node.nodeType === Node.ELEMENT_NODE && (node.tagName === 'EMBED' || node.querySelector('embed') !== null);
+            return node.nodeType === Node.ELEMENT_NODE
+                && (node.tagName === 'EMBED' || node.tagName === 'OBJECT' || node.querySelector('embed, object') !== null);
         });
     }
     var watch = new MutationObserver(function (records) {
