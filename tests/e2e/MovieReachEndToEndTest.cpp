@@ -4,6 +4,10 @@
 
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
+#include "tools/standin-site/HostileMovies.h"
+
+#include <QTest>
+#include <QWebEngineView>
 
 namespace {
 
@@ -256,6 +260,30 @@ TEST_F(MovieReachEndToEnd, ScriptAccessGrantEndsWithItsDocument)
             << "the movie did not call its page";
     }
     EXPECT_EQ(browser::MovieScriptAccess::instance().grantsHeld(), 1);
+}
+
+// A movie opens a window only in answer to a click on that movie: a click on another movie of the page
+// counts for that one alone, though the engine lets a click count in every frame of its origin, and the
+// page's movies share their player origin.
+TEST_F(MovieReachEndToEnd, ClickOnOneMovieOpensNothingForAnother)
+{
+    using standin::HostileMovies;
+    const QString other = tradeAddress("/xysc/history.aspx?from=other-movie");
+    const QString tried = tradeAddress("/reach/other-tried");
+    serveControl();
+    serveMovie(tradeAddress("/reach/other.swf"), HostileMovies::opensAgainAndAgain(text(other), "_blank", text(tried)));
+    showPage(controlEmbed(), embed(tradeAddress("/reach/other.swf")));
+    ASSERT_TRUE(controlReported()) << "the clicked movie does not play";
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, 30000)) << "the other movie does not play";
+
+    auto *view = form->WbBetPage->findChild<QWebEngineView *>();
+    ASSERT_TRUE(view && view->focusProxy());
+    QTest::mouseMove(view->focusProxy(), QPoint(100, 100));
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    // The other movie tries again twice after the click.
+    const int triesAtTheClick = requestsFor(tried);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) >= triesAtTheClick + 2; }));
+    EXPECT_EQ(requestsFor(other), 0);
 }
 
 } // namespace

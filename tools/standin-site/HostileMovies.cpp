@@ -37,6 +37,21 @@ std::string HostileMovies::opensOnClick(const std::string &url, const std::strin
     return StageMovie::stopOnNextFrame(swf);
 }
 
+std::string HostileMovies::opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl)
+{
+    SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
+    SwfActions tries;
+    tries.getUrl(url, target);
+    // loadVariablesNum(markerUrl, 0);
+    tries.pushString(markerUrl).pushString("_level0").loadVariablesNum();
+    swf.doAction(tries.bytes());
+    swf.showFrame();
+    // A timeline with no stop plays from its first frame again after its last.
+    swf.showFrame();
+    return swf.finish();
+}
+
 std::string HostileMovies::sharedObjectReporter(const std::string &objectName, const std::string &valueToWrite,
                                                 const std::string &reportUrl)
 {

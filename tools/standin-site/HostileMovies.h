@@ -25,6 +25,9 @@ public:
     static std::string opensOnFirstFrame(const std::string &url, const std::string &target);
     // Opens the address in the target when the stage, all of it one button, is clicked; nothing before.
     static std::string opensOnClick(const std::string &url, const std::string &target);
+    // Asks to open the address on every other frame, for as long as it plays, clicked or not, and
+    // requests markerUrl in the background right after each time, so that each try is seen.
+    static std::string opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl);
     // Reads the value the movie keeps in the named Flash shared object, requests
     // reportUrl + "?seen=" + that value, then keeps valueToWrite there instead. The request is made in
     // the background (loadVariablesNum), not by opening the address. The value goes through escape(),
