@@ -21,8 +21,11 @@ public:
     static const SwfColour OpensOnClickColour;
     static const SwfColour SharedObjectReporterColour;
 
-    // Opens the address in the target ("_blank" for a new window) as soon as it shows, unasked.
-    static std::string opensOnFirstFrame(const std::string &url, const std::string &target);
+    // Opens the address in the target ("_blank" for a new window) as soon as it shows, unasked. Given a
+    // marker address, requests it in the background (loadVariablesNum) right after, so that a test
+    // sees the movie has made its attempt.
+    static std::string opensOnFirstFrame(const std::string &url, const std::string &target,
+                                         const std::string &markerUrl = {});
     // Opens the address in the target when the stage, all of it one button, is clicked; nothing before.
     static std::string opensOnClick(const std::string &url, const std::string &target);
     // Reads the value the movie keeps in the named Flash shared object, requests
