@@ -78,15 +78,18 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
 {
     const MovieOpenCase &row = GetParam();
     const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
+    // Requested by the movie that opens on its first frame right after its attempt, from its own host.
+    const QString tried = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/tried?movie=") + QLatin1String(row.name);
+    serveAt(tried, std::string(), "text/plain");
     const std::string movie = row.clicked ? HostileMovies::opensOnClick(text(address), row.target)
-                                          : HostileMovies::opensOnFirstFrame(text(address), row.target);
+                                          : HostileMovies::opensOnFirstFrame(text(address), row.target, text(tried));
     const SwfColour colour = row.clicked ? HostileMovies::OpensOnClickColour : HostileMovies::OpensOnFirstFrameColour;
     auto announced = announcedIn(form->WbVideo);
     ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
 
     if (!row.clicked) {
-        // The movie has shown its first frame, whose script asks to open the address.
-        runEventsFor(1500);
+        // The movie's first frame has asked to open the address, and gone on.
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the movie never made its attempt";
         EXPECT_EQ(requestsFor(address), 0);
         EXPECT_FALSE(announced->contains(address));
         EXPECT_TRUE(form->WbVideo->LocationURL().startsWith(site::VideoPageUrl())) << form->WbVideo->LocationURL().toStdString();
