@@ -146,7 +146,10 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
     const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
     const QString movie = tradeAddress("/hostile/granted.swf");
     const QString page = tradeAddress("/hostile/granted.html");
-    serveMovie(movie, HostileMovies::opensOnClick(text(address), row.target));
+    // Requested by the movie right after its attempt, from its own host.
+    const QString tried = tradeAddress("/hostile/granted-tried");
+    serveAt(tried, std::string(), "text/plain");
+    serveMovie(movie, HostileMovies::opensOnClick(text(address), row.target, text(tried)));
     servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
     showBettingTab();
     form->WbBetPage->Navigate(page);
@@ -156,7 +159,7 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
         EXPECT_TRUE(waitForPage(form->WbBetPage, address));
         return;
     }
-    runEventsFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the click never reached the movie";
     EXPECT_EQ(requestsFor(address), 0);
     EXPECT_EQ(form->WbBetPage->LocationURL(), page);
 }

@@ -33,10 +33,13 @@ std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::
     return StageMovie::stopOnNextFrame(swf);
 }
 
-std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target)
+std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target, const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnClickColour);
-    const SwfActions onRelease = SwfActions().getUrl(url, target);
+    SwfActions onRelease;
+    onRelease.getUrl(url, target);
+    if (!markerUrl.empty())
+        onRelease.pushString(markerUrl).pushString("_level0").loadVariablesNum();
     const std::uint16_t button = swf.defineButton(StageMovie::wholeStage(OpensOnClickColour), onRelease.bytes());
     swf.placeObject(button, StageDepth, 0, 0);
     return StageMovie::stopOnNextFrame(swf);

@@ -27,7 +27,8 @@ public:
     static std::string opensOnFirstFrame(const std::string &url, const std::string &target,
                                          const std::string &markerUrl = {});
     // Opens the address in the target when the stage, all of it one button, is clicked; nothing before.
-    static std::string opensOnClick(const std::string &url, const std::string &target);
+    // Given a marker address, requests it in the background right after, as opensOnFirstFrame does.
+    static std::string opensOnClick(const std::string &url, const std::string &target, const std::string &markerUrl = {});
     // Reads the value the movie keeps in the named Flash shared object, requests
     // reportUrl + "?seen=" + that value, then keeps valueToWrite there instead. The request is made in
     // the background (loadVariablesNum), not by opening the address. The value goes through escape(),
