@@ -96,8 +96,8 @@ void StreamFigures::stopMeasuring()
     const long ownPrivate = processtree::privateKilobytes(self) - m_ownPrivateBefore;
     const long allPrivate = processtree::totalPrivateKilobytes(self) - m_allPrivateBefore;
     std::printf("stream-seconds %.1f\nstream-cpu-all-per-second %.4f\nstream-cpu-own-per-second %.4f\n"
-                "stream-private-growth-kb %ld\nstream-own-private-growth-kb %ld\n",
-                seconds, allCpu / seconds, ownCpu / seconds, allPrivate, ownPrivate);
+                "stream-private-growth-kb %ld\nstream-own-private-growth-kb %ld\nstream-engine-private-growth-kb %ld\n",
+                seconds, allCpu / seconds, ownCpu / seconds, allPrivate, ownPrivate, allPrivate - ownPrivate);
     m_waited.restart();
     disconnect(m_look, &QTimer::timeout, this, nullptr);
     connect(m_look, &QTimer::timeout, this, &StreamFigures::lookForChange);

@@ -21,6 +21,7 @@ class QWidget;
 //   stream-private-growth-kb         growth of all the processes' private memory over the measured
 //                                    time (processtree::privateKilobytes)
 //   stream-own-private-growth-kb     the same for this process alone
+//   stream-engine-private-growth-kb  the same for the engine's processes alone (all of them less this one)
 //   stream-playing                   1 when the picture still changes afterwards, else 0
 // Quits printing nothing when the picture has not shown after 60 seconds.
 class StreamFigures : public QObject

@@ -6,9 +6,9 @@
 #   scripts/bench.sh           the full run (about 12 minutes on two cores)
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
 #   scripts/bench.sh --stream  what a live stream costs on its way to the Flash emulator, against the
-#                              emulator fetching it itself (about 11 minutes); builds only what it runs
+#                              emulator fetching it itself (about 20 minutes); builds only what it runs
 # XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_REFRESHES, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
-# amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_STREAM_SECONDS (30) and
+# amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_STREAM_SECONDS (60) and
 # XYSC_BENCH_STREAM_RUNS (3) those of --stream; XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
 
@@ -33,7 +33,7 @@ refreshes="${XYSC_BENCH_REFRESHES:-$refreshes}"
 rounds="${XYSC_BENCH_IDLE_ROUNDS:-$rounds}"
 idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
 reloads="${XYSC_BENCH_RELOADS:-$reloads}"
-stream_seconds="${XYSC_BENCH_STREAM_SECONDS:-30}"
+stream_seconds="${XYSC_BENCH_STREAM_SECONDS:-60}"
 stream_runs="${XYSC_BENCH_STREAM_RUNS:-3}"
 platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
@@ -143,8 +143,8 @@ if ((stream)); then
         "median of $stream_runs:"
     header="| Way of the stream |" rule="|---|"
     for p in $platforms; do
-        header+=" CPU, all ($p) | over baseline | CPU, main process | Memory growth (MB) |"
-        rule+="---|---|---|---|"
+        header+=" CPU, all ($p) | over baseline | CPU, main process | Memory growth (MB) | of it, the engine's (MB) |"
+        rule+="---|---|---|---|---|"
     done
     printf '\n%s\n%s\n' "$header" "$rule"
     for way in $ways; do
@@ -155,6 +155,7 @@ if ((stream)); then
             cells+=" $all | $(awk -v a="$all" -v b="$base" 'BEGIN { printf "%+.3f", a - b }') |"
             cells+=" $(figure "$p-stream-$way" stream-cpu-own-per-second) |"
             cells+=" $(megabytes "$(figure "$p-stream-$way" stream-private-growth-kb)") |"
+            cells+=" $(megabytes "$(figure "$p-stream-$way" stream-engine-private-growth-kb)") |"
         done
         printf '| %s |%s\n' "$(way_label "$way")" "$cells"
     done
@@ -162,7 +163,7 @@ if ((stream)); then
     echo "Single runs:"
     for p in $platforms; do
         for way in $ways; do
-            for name in stream-cpu-all-per-second stream-cpu-own-per-second stream-private-growth-kb stream-own-private-growth-kb \
+            for name in stream-cpu-all-per-second stream-cpu-own-per-second stream-private-growth-kb stream-own-private-growth-kb stream-engine-private-growth-kb \
                 stream-playing; do
                 printf '  %-9s %-10s %-26s %s\n' "$p" "$way" "$name" "$(values "$work/$p-stream-$way" "$name" | tr '\n' ' ')"
             done

@@ -61,13 +61,20 @@ TEST_F(BettingEndToEnd, PageThatDoesNotFinishKeepsTheBoxUpAndItsButtonReloadsIt)
     const QString slow = tradeAddress("/xysc/slow.aspx?seconds=3");
     form->WbBetPage->Navigate(slow);
     ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(slow) == 1; }));
-    runEventsFor(1500);
+    // The site sends the page's head at once and holds the rest: the page is there, and unfinished.
+    ASSERT_TRUE(waitUntil([&] { return form->WbBetPage->LocationURL() == slow; }));
     EXPECT_TRUE(bettingBoxShown());
 
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return requestsStartingWith(slow) == 2; }));
-    runEventsFor(1500);
-    EXPECT_TRUE(bettingBoxShown()) << "the reloaded page has not finished yet";
+    // Up all the while the reloaded page loads, down once it has completed.
+    bool hiddenWhileLoading = false;
+    ASSERT_TRUE(waitUntil([&] {
+        const bool completed = form->WbBetPage->ReadyState() == 4 && form->WbBetPage->LocationURL() == slow;
+        hiddenWhileLoading |= !completed && !bettingBoxShown();
+        return completed;
+    }));
+    EXPECT_FALSE(hiddenWhileLoading) << "the box went before the reloaded page had finished";
     ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown(); }, 6000));
     EXPECT_EQ(form->WbBetPage->LocationURL(), slow);
     EXPECT_FALSE(form->btnReload->isHidden());

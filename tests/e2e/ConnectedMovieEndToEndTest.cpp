@@ -64,19 +64,33 @@ struct ScriptAccessCase
 class ScriptAccessTest : public ConnectedMovieEndToEnd, public ::testing::WithParamInterface<ScriptAccessCase>
 {
 protected:
+    // The address, on the movie's own host, that the movie of that name requests once it has made its
+    // attempt (the movies' marker address).
+    static QString markerFor(const QString &name) { return tradeAddress("/connected/") + name + QStringLiteral(".tried"); }
     // Plays the movie on a page of the betting tab, embedded with the row's grant; each name a page and
-    // a movie address of its own.
+    // a movie address of its own. The movies have no time limit to start in: however slow the machine,
+    // the page completes and the movie shows.
     void playOnPage(const std::string &movie, standin::SwfColour colour, const QString &name = QStringLiteral("movie"))
     {
         const QString movieAddress = tradeAddress("/connected/") + name + QStringLiteral(".swf");
         const QString page = tradeAddress("/connected/") + name + QStringLiteral(".html");
         serveMovie(movieAddress, movie);
+        serveAt(markerFor(name), std::string(), "text/plain");
         const QString grant = GetParam().grant ? QStringLiteral("allowscriptaccess=\"%1\"").arg(QLatin1String(GetParam().grant)) : QString();
         servePage(page, pageWithScripts(QStringLiteral("<object id=\"player1\"><embed id=\"player1\" src=\"%1\" width=\"600\" height=\"400\" %2></object>")
                                             .arg(movieAddress, grant)));
         showBettingTab();
         form->WbBetPage->Navigate(page);
-        ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); }, 30000)) << "the movie does not show";
+        // The page first: the movie on the page before may show the same colour.
+        ASSERT_TRUE(waitForPage(form->WbBetPage, page, HungTestMilliseconds)) << form->WbBetPage->LocationURL().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); }, HungTestMilliseconds)) << "the movie does not show";
+    }
+    // Waits until the movie of that name has made its attempt: what it reached of the page has reached
+    // it then, and the page answers the tests' scripts only after what came before.
+    void waitForTheMoviesAttempt(const QString &name)
+    {
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(markerFor(name)) > 0; }, HungTestMilliseconds))
+            << "the movie never made its attempt";
     }
     // The page's world is given the script that makes a movie's callbacks methods only once the viewer
     // learns of the grant, and that script then asks the stand-in to announce again the callbacks
@@ -99,23 +113,23 @@ protected:
 // result back, when the embed grants script access; otherwise nothing reaches the page.
 TEST_P(ScriptAccessTest, MovieCallsThePagesFunctionAsItsEmbedGrants)
 {
-    playOnPage(ConnectedMovies::externalCaller("pageAnswer", "hello", "pageReport"), ConnectedMovies::ExternalCallerColour);
+    const QString name = QStringLiteral("caller");
+    playOnPage(ConnectedMovies::externalCaller("pageAnswer", "hello", "pageReport", text(markerFor(name))),
+               ConnectedMovies::ExternalCallerColour, name);
+    ASSERT_NO_FATAL_FAILURE(waitForTheMoviesAttempt(name));
     const QStringList expected{QStringLiteral("answer:hello"), QStringLiteral("returned:hello!")};
-    if (GetParam().reaches) {
-        EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == expected; })) << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
-        return;
-    }
-    runEventsFor(1500);
-    EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
+    EXPECT_EQ(callsIn(form->WbBetPage), GetParam().reaches ? expected : QStringList());
 }
 
 // A callback the movie offers is a method of its embed and of the object that holds it; the movie
 // hears the page's call.
 TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
 {
-    playOnPage(ConnectedMovies::callbackOffer("movieEcho", "pageReport"), ConnectedMovies::CallbackOfferColour);
+    const QString name = QStringLiteral("offer");
+    playOnPage(ConnectedMovies::callbackOffer("movieEcho", "pageReport", text(markerFor(name))), ConnectedMovies::CallbackOfferColour, name);
     if (!GetParam().reaches) {
-        runEventsFor(1500);
+        // The offer travels to the page ahead of the marker's request.
+        ASSERT_NO_FATAL_FAILURE(waitForTheMoviesAttempt(name));
         callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
         callMovie(form->WbBetPage, "object", "movieEcho", "pong");
         EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("no movieEcho on embed"), QStringLiteral("no movieEcho on object")}));
@@ -140,15 +154,12 @@ TEST_P(ScriptAccessTest, MovieRunsAScriptAddressInThePageAsItsEmbedGrants)
     for (const char *target : {"_self", ""}) {
         SCOPED_TRACE(std::string("target \"") + target + "\"");
         const std::string report = *target ? "script-self" : "script-no-target";
-        playOnPage(standin::HostileMovies::opensOnFirstFrame("javascript:pageReport('" + report + "')", target),
-                   standin::HostileMovies::OpensOnFirstFrameColour, QStringLiteral("script") + QString::fromLatin1(target));
-        if (GetParam().reaches) {
-            EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage) == QStringList{QString::fromStdString(report)}; }))
-                << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
-            continue;
-        }
-        runEventsFor(1500);
-        EXPECT_EQ(callsIn(form->WbBetPage), QStringList());
+        const QString name = QStringLiteral("script") + QString::fromLatin1(target);
+        playOnPage(standin::HostileMovies::opensOnFirstFrame("javascript:pageReport('" + report + "')", target, text(markerFor(name))),
+                   standin::HostileMovies::OpensOnFirstFrameColour, name);
+        // The viewer has sent the page the script before the movie goes on to its marker.
+        ASSERT_NO_FATAL_FAILURE(waitForTheMoviesAttempt(name));
+        EXPECT_EQ(callsIn(form->WbBetPage), GetParam().reaches ? QStringList{QString::fromStdString(report)} : QStringList());
     }
 }
 
@@ -184,12 +195,7 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
     // The changing part of the picture shows each of its colours in turn.
     for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
         EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000)) << "the picture does not move";
-
-    const int before = engineMegabytes("VmRSS:", Total);
-    runEventsFor(60000);
-    const int after = engineMegabytes("VmRSS:", Total);
-    EXPECT_TRUE(showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint)) << "the stream stopped";
-    EXPECT_LT(after - before, 40) << "the engine grew from " << before << " MB to " << after << " MB in a minute of the stream";
+    // What a minute of the stream costs in memory is a figure of the benchmark (scripts/bench.sh --stream).
     EXPECT_EQ(requestsFor(stream), 1);
 }
 

@@ -150,7 +150,8 @@ TEST_P(SiteFaultTest, BettingBoxStaysUpUntilTheSiteAnswersAgainAndItsButtonReloa
     EXPECT_NE(form->WbBetPage->ReadyState(), 4);
 
     ViewerHarness::site().setFault(standin::SiteFault::None);
-    runEventsFor(200);
+    // A held request is let go, with an error, and its load ends.
+    ASSERT_TRUE(waitUntil([&] { return *loadsEnded > 0; }));
     QTest::mouseClick(form->btnRefresh, Qt::LeftButton);
     ASSERT_TRUE(waitForPage(form->WbBetPage, history));
     EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }));

@@ -78,15 +78,18 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
 {
     const MovieOpenCase &row = GetParam();
     const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
+    // Requested by the movie that opens on its first frame right after its attempt, from its own host.
+    const QString tried = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/tried?movie=") + QLatin1String(row.name);
+    serveAt(tried, std::string(), "text/plain");
     const std::string movie = row.clicked ? HostileMovies::opensOnClick(text(address), row.target)
-                                          : HostileMovies::opensOnFirstFrame(text(address), row.target);
+                                          : HostileMovies::opensOnFirstFrame(text(address), row.target, text(tried));
     const SwfColour colour = row.clicked ? HostileMovies::OpensOnClickColour : HostileMovies::OpensOnFirstFrameColour;
     auto announced = announcedIn(form->WbVideo);
     ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
 
     if (!row.clicked) {
-        // The movie has shown its first frame, whose script asks to open the address.
-        runEventsFor(1500);
+        // The movie's first frame has asked to open the address, and gone on.
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the movie never made its attempt";
         EXPECT_EQ(requestsFor(address), 0);
         EXPECT_FALSE(announced->contains(address));
         EXPECT_TRUE(form->WbVideo->LocationURL().startsWith(site::VideoPageUrl())) << form->WbVideo->LocationURL().toStdString();
@@ -143,7 +146,10 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
     const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
     const QString movie = tradeAddress("/hostile/granted.swf");
     const QString page = tradeAddress("/hostile/granted.html");
-    serveMovie(movie, HostileMovies::opensOnClick(text(address), row.target));
+    // Requested by the movie right after its attempt, from its own host.
+    const QString tried = tradeAddress("/hostile/granted-tried");
+    serveAt(tried, std::string(), "text/plain");
+    serveMovie(movie, HostileMovies::opensOnClick(text(address), row.target, text(tried)));
     servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
     showBettingTab();
     form->WbBetPage->Navigate(page);
@@ -153,7 +159,7 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
         EXPECT_TRUE(waitForPage(form->WbBetPage, address));
         return;
     }
-    runEventsFor(1500);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the click never reached the movie";
     EXPECT_EQ(requestsFor(address), 0);
     EXPECT_EQ(form->WbBetPage->LocationURL(), page);
 }

@@ -84,7 +84,9 @@ TEST_F(HostilePageEndToEnd, OnlyAServersRedirectContinuesANavigationWithoutAnEve
         form->pnlLoadXysc->setVisible(false);
         form->WbBetPage->Navigate(tradeAddress("/hostile/road.html"));
         ASSERT_TRUE(waitForPage(form->WbBetPage, target));
-        runEventsFor(200);
+        // An event for the target would have come before the page answers a script sent once it is there.
+        runScript(form->WbBetPage, QStringLiteral("true"));
+        QApplication::processEvents();
         EXPECT_EQ(*events, road.eventsForTarget);
         EXPECT_EQ(requestsFor(target), 1);
     }
@@ -256,7 +258,10 @@ TEST_F(HostilePageEndToEnd, PageThatSaysAMovieHasPlayedGetsOneModuleKeeperAtMost
     showForm();
     form->WbBetPage->Navigate(tradeAddress("/hostile/played"));
     ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/hostile/played-said")) > 0; })) << "the page's script did not run";
-    runEventsFor(1000);
+    // The page's messages reach the viewer before its answer to a script sent after them; the viewer
+    // takes each up from an event of its own.
+    runScript(form->WbBetPage, QStringLiteral("true"));
+    QApplication::processEvents();
 
     const auto keepers = pageOf(form->WbBetPage)->findChildren<browser::EmulatorModuleKeeper *>();
     ASSERT_EQ(keepers.size(), 1);
@@ -283,11 +288,12 @@ TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAt
     serve("/hostile/pay-loop.html", QStringLiteral("<iframe id=\"f\"></iframe><script>var n = 0;"
                                                    "var t = setInterval(function () {"
                                                    "  document.getElementById('f').src = '%1?n=' + n;"
-                                                   "  if (++n === 10) clearInterval(t); }, 100);</script>")
-                                        .arg(site::PaymentPageUrl()));
+                                                   "  if (++n === 10) { clearInterval(t); new Image().src = '%2'; } }, 100);</script>")
+                                        .arg(site::PaymentPageUrl(), tradeAddress("/hostile/pay-loop-done")));
     form->WbBetPage->Navigate(tradeAddress("/hostile/pay-loop.html"));
     ASSERT_TRUE(waitUntil([&] { return asked > 0; }));
-    runEventsFor(2500);
+    // The page has sent its frame to the payment page ten times, and no question is open.
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/hostile/pay-loop-done")) == 1 && open == 0; }, HungTestMilliseconds));
     EXPECT_EQ(mostOpen, 1);
     EXPECT_LT(asked, 10);
     EXPECT_GE(requestsStartingWith(site::PaymentPageUrl()), 5) << "the frame's navigations are not cancelled";

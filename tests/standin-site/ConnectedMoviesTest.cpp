@@ -72,6 +72,22 @@ TEST(ConnectedMoviesTest, EachShowsItsColourAndRunsItsScriptOnItsFirstFrame)
          {{ei + R"(.addCallback("fromPage", null, function (x) { )" + ei
            + R"(.call("tellTest", "called:" + x); return "back:" + x; }))"},
           {"stop()"}}},
+        // The marker is requested last, once the movie has made its calls or its offer.
+        {"external caller with a marker",
+         ConnectedMovies::externalCaller("askPage", "question", "tellTest", "http://127.0.0.1:1/marker"),
+         ConnectedMovies::ExternalCallerColour,
+         {{
+              "r = " + ei + R"(.call("askPage", "question"))",
+              ei + R"(.call("tellTest", "returned:" + r))",
+              R"(getURL2/0x80("http://127.0.0.1:1/marker", "_level0"))",
+          },
+          {"stop()"}}},
+        {"callback offer with a marker", ConnectedMovies::callbackOffer("fromPage", "tellTest", "http://127.0.0.1:1/marker"),
+         ConnectedMovies::CallbackOfferColour,
+         {{ei + R"(.addCallback("fromPage", null, function (x) { )" + ei
+               + R"(.call("tellTest", "called:" + x); return "back:" + x; }))",
+           R"(getURL2/0x80("http://127.0.0.1:1/marker", "_level0"))"},
+          {"stop()"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.movie);

@@ -304,8 +304,17 @@ TEST(HostileMoviesTest, ScriptsRunOnTheFirstFrameOrOnReleaseOfTheButton)
     } cases[] = {
         {"opens on the first frame", HostileMovies::opensOnFirstFrame("http://127.0.0.1:8080/popup?x=1", "_blank"),
          {R"(getURL("http://127.0.0.1:8080/popup?x=1", "_blank"))"}, {}},
+        {"opens on the first frame, then requests its marker",
+         HostileMovies::opensOnFirstFrame("http://127.0.0.1:8080/popup?x=1", "_blank", "http://127.0.0.1:8080/marker"),
+         {R"(getURL("http://127.0.0.1:8080/popup?x=1", "_blank"))",
+          R"(getURL2/0x80("http://127.0.0.1:8080/marker", "_level0"))"},
+         {}},
         {"opens on a click", HostileMovies::opensOnClick("http://127.0.0.1:8080/away", "_top"), {},
          {R"(getURL("http://127.0.0.1:8080/away", "_top"))"}},
+        {"opens on a click, then requests its marker",
+         HostileMovies::opensOnClick("http://127.0.0.1:8080/away", "_top", "http://127.0.0.1:8080/marker"),
+         {},
+         {R"(getURL("http://127.0.0.1:8080/away", "_top"))", R"(getURL2/0x80("http://127.0.0.1:8080/marker", "_level0"))"}},
         {"shared object reporter",
          HostileMovies::sharedObjectReporter("visits", "second", "http://127.0.0.1:8080/report"),
          {

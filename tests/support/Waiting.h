@@ -4,6 +4,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+// The bound of a wait for something that must come, however slow the machine: reached only by a test
+// that hangs, so it decides nothing the test checks.
+constexpr int HungTestMilliseconds = 120000;
+
 // Runs the event loop until the condition holds or the time is up; returns whether it holds.
 // A real event loop, not QTest::qWaitFor's sleep-and-poll: the engine schedules its work through
 // Qt's event loop, and sleeping between rounds slows every page load down many times over.

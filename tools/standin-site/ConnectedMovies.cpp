@@ -53,6 +53,13 @@ void callWithVariable(SwfActions &script, const std::string &functionName, const
     pushExternalInterface(script);
     script.pushString("call").callMethod();
 }
+
+// loadVariablesNum(markerUrl, 0), when there is a marker address.
+void requestMarker(SwfActions &script, const std::string &markerUrl)
+{
+    if (!markerUrl.empty())
+        script.pushString(markerUrl).pushString("_level0").loadVariablesNum();
+}
 } // namespace
 
 std::string ConnectedMovies::streamPlayer(const std::string &streamUrl)
@@ -114,7 +121,7 @@ std::string ConnectedMovies::dataLoader(const std::string &dataUrl, const std::s
 }
 
 std::string ConnectedMovies::externalCaller(const std::string &functionName, const std::string &argument,
-                                            const std::string &reportFunctionName)
+                                            const std::string &reportFunctionName, const std::string &markerUrl)
 {
     SwfActions script;
     // r = flash.external.ExternalInterface.call(functionName, argument);
@@ -124,10 +131,12 @@ std::string ConnectedMovies::externalCaller(const std::string &functionName, con
     // flash.external.ExternalInterface.call(reportFunctionName, "returned:" + r);
     callWithVariable(script, reportFunctionName, "returned:", "r");
     script.pop();
+    requestMarker(script, markerUrl);
     return runningOnFirstFrame(ExternalCallerColour, script);
 }
 
-std::string ConnectedMovies::callbackOffer(const std::string &callbackName, const std::string &reportFunctionName)
+std::string ConnectedMovies::callbackOffer(const std::string &callbackName, const std::string &reportFunctionName,
+                                           const std::string &markerUrl)
 {
     // function (x) { flash.external.ExternalInterface.call(reportFunctionName, "called:" + x); return "back:" + x; }
     SwfActions callback;
@@ -139,6 +148,7 @@ std::string ConnectedMovies::callbackOffer(const std::string &callbackName, cons
     script.defineFunction({"x"}, callback).pushNull().pushString(callbackName).pushInteger(3);
     pushExternalInterface(script);
     script.pushString("addCallback").callMethod().pop();
+    requestMarker(script, markerUrl);
     return runningOnFirstFrame(CallbackOfferColour, script);
 }
 

@@ -56,13 +56,15 @@ public:
     //   r = ExternalInterface.call(functionName, argument);
     //   ExternalInterface.call(reportFunctionName, "returned:" + r);
     // A function that returns nothing reports "returned:undefined"; a player without ExternalInterface
-    // makes neither call.
+    // makes neither call. Given a marker address, requests it in the background (loadVariablesNum)
+    // after both calls, so that a test sees the movie has made them, whether or not they reached the page.
     static std::string externalCaller(const std::string &functionName, const std::string &argument,
-                                      const std::string &reportFunctionName);
+                                      const std::string &reportFunctionName, const std::string &markerUrl = {});
     // Offers the page a function under the name, through ExternalInterface.addCallback(name, null, f),
     // where f(x) calls ExternalInterface.call(reportFunctionName, "called:" + x) and returns
-    // "back:" + x.
-    static std::string callbackOffer(const std::string &callbackName, const std::string &reportFunctionName);
+    // "back:" + x. Given a marker address, requests it in the background right after the offer.
+    static std::string callbackOffer(const std::string &callbackName, const std::string &reportFunctionName,
+                                     const std::string &markerUrl = {});
 };
 
 } // namespace standin

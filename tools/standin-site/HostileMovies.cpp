@@ -20,18 +20,26 @@ void pushSharedData(SwfActions &script)
 }
 } // namespace
 
-std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::string &target)
+std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::string &target,
+                                             const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);
     swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
-    swf.doAction(SwfActions().getUrl(url, target).bytes());
+    SwfActions script;
+    script.getUrl(url, target);
+    if (!markerUrl.empty())
+        script.pushString(markerUrl).pushString("_level0").loadVariablesNum();
+    swf.doAction(script.bytes());
     return StageMovie::stopOnNextFrame(swf);
 }
 
-std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target)
+std::string HostileMovies::opensOnClick(const std::string &url, const std::string &target, const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnClickColour);
-    const SwfActions onRelease = SwfActions().getUrl(url, target);
+    SwfActions onRelease;
+    onRelease.getUrl(url, target);
+    if (!markerUrl.empty())
+        onRelease.pushString(markerUrl).pushString("_level0").loadVariablesNum();
     const std::uint16_t button = swf.defineButton(StageMovie::wholeStage(OpensOnClickColour), onRelease.bytes());
     swf.placeObject(button, StageDepth, 0, 0);
     return StageMovie::stopOnNextFrame(swf);

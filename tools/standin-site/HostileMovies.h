@@ -21,10 +21,14 @@ public:
     static const SwfColour OpensOnClickColour;
     static const SwfColour SharedObjectReporterColour;
 
-    // Opens the address in the target ("_blank" for a new window) as soon as it shows, unasked.
-    static std::string opensOnFirstFrame(const std::string &url, const std::string &target);
+    // Opens the address in the target ("_blank" for a new window) as soon as it shows, unasked. Given a
+    // marker address, requests it in the background (loadVariablesNum) right after, so that a test
+    // sees the movie has made its attempt.
+    static std::string opensOnFirstFrame(const std::string &url, const std::string &target,
+                                         const std::string &markerUrl = {});
     // Opens the address in the target when the stage, all of it one button, is clicked; nothing before.
-    static std::string opensOnClick(const std::string &url, const std::string &target);
+    // Given a marker address, requests it in the background right after, as opensOnFirstFrame does.
+    static std::string opensOnClick(const std::string &url, const std::string &target, const std::string &markerUrl = {});
     // Asks to open the address on every other frame, for as long as it plays, clicked or not, and
     // requests markerUrl in the background right after each time, so that each try is seen.
     static std::string opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl);
