@@ -132,6 +132,8 @@ struct EmbedGrantCase
     const char *attributes;
     const char *target;
     bool opens;
+    // The embed lets the movie reach nothing at all (allownetworking "none").
+    bool reachesNothing = false;
 };
 
 class EmbedGrantTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<EmbedGrantCase>
@@ -159,14 +161,21 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
         EXPECT_TRUE(waitForPage(form->WbBetPage, address));
         return;
     }
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the click never reached the movie";
+    if (row.reachesNothing) {
+        // Nothing of the movie's leaves, its own request after the attempt neither: no event can say the
+        // attempt has been made, so the movie is given a while to make it.
+        runEventsFor(1500);
+        EXPECT_EQ(requestsFor(tried), 0) << "a movie that may reach nothing made a request";
+    } else {
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the click never reached the movie";
+    }
     EXPECT_EQ(requestsFor(address), 0);
     EXPECT_EQ(form->WbBetPage->LocationURL(), page);
 }
 
 const EmbedGrantCase embedGrants[] = {
     {"NetworkingInternal", "allowscriptaccess=\"always\" allownetworking=\"internal\"", "_blank", false},
-    {"NetworkingNone", "allowscriptaccess=\"always\" allownetworking=\"none\"", "_blank", false},
+    {"NetworkingNone", "allowscriptaccess=\"always\" allownetworking=\"none\"", "_blank", false, true},
     {"ScriptAccessNever", "allowscriptaccess=\"never\"", "_top", false},
     {"ScriptAccessSameDomainFromTheSameSite", "allowscriptaccess=\"samedomain\"", "_top", true},
     {"NoScriptAccessNewWindow", "", "_blank", true},
