@@ -48,9 +48,10 @@ void NewWindowReceiver::still()
 // The page is not replaced inside the engine's signal, nor while the opener is being destroyed.
 void NewWindowReceiver::letGo()
 {
-    // Often called from one of the watch's own connections.
-    if (m_openerWatch)
-        m_openerWatch.release()->deleteLater();
+    // Often called from one of the watch's own connections, which may end the watch: they touch
+    // nothing after this call. A watch kept until later would keep connections to this receiver, which
+    // may be gone by then.
+    m_openerWatch.reset();
     QMetaObject::invokeMethod(this, &NewWindowReceiver::dropDue, Qt::QueuedConnection);
 }
 

@@ -14,7 +14,8 @@ namespace browser {
 // which shows none of them and lets every navigation in them be announced and refused, so that the
 // browser that asked can be sent there instead.
 //
-// It holds one new window at a time: the next one takes its place. The opener keeps a handle to the
+// It holds one new window at a time: the next one takes its place, in a blank page of the receiver's
+// browser (a page given a second window's contents brings the engine down). The opener keeps a handle to the
 // window and may send it to an address whenever it likes (pages open a blank window at a click and give
 // it its address once a request of theirs has answered), so the window is held for as long as the
 // opener's document lives, and let go with it: when the opener's page goes to another document, stops

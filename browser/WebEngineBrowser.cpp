@@ -80,6 +80,13 @@ void WebEngineBrowser::replacePage()
     old->deleteLater();
 }
 
+WebEnginePage *WebEngineBrowser::pageForNextWindow()
+{
+    if (m_page->newWindowReceiver()->holdsAdoptedContents())
+        replacePage();
+    return m_page;
+}
+
 WebEngineBrowser::~WebEngineBrowser()
 {
     // The view shows the page, so it goes first.
@@ -211,6 +218,10 @@ QWebEnginePage *WebEngineBrowser::answerNewWindow(const QUrl &requestedUrl, bool
     // A page of another profile cannot take the new window's contents.
     if (!receiver || receiver->profile() != m_page->profile())
         return nullptr;
+    // The next window takes the place of the one held: with the page that holds it, which is never
+    // given a second window's contents.
+    if (receiver->newWindowReceiver()->holdsAdoptedContents())
+        receiver = receiver->browser()->pageForNextWindow();
     receiver->newWindowReceiver()->adopt(m_page);
     return receiver;
 }

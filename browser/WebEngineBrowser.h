@@ -36,6 +36,8 @@ public:
     bool announceNavigation(const QUrl &url, bool isMainFrame, bool refused);
     // The page that takes a new window's contents, or none.
     QWebEnginePage *answerNewWindow(const QUrl &requestedUrl, bool userInitiated);
+    // A blank page in place of one that holds a new window's contents, for the next new window.
+    WebEnginePage *pageForNextWindow();
     void announceFrameComplete(const QString &url);
     void announceOtherApplicationLink(const QString &url);
 

@@ -22,6 +22,8 @@ public:
 
     // What the page does with the contents of new windows it is given.
     NewWindowReceiver *newWindowReceiver() const { return m_receiver; }
+    // The browser whose page this is.
+    WebEngineBrowser *browser() const { return m_browser; }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
