@@ -127,9 +127,19 @@ void WebEnginePage::keepEmulatorModuleAfterPlaying(const QUrl &playerScript)
     }, Qt::QueuedConnection);
 }
 
-// The Flash stand-in makes new players for the page's movies, which fetch them again.
+// The Flash stand-in makes new players for the page's movies, which fetch them again. A page that is
+// loading (its own renderer died as well, and it is loaded again) is asked once it has loaded: players
+// it made meanwhile may have gone to the renderer that was dying.
 void WebEnginePage::playMoviesAgain()
 {
+    if (isLoading()) {
+        auto *once = new QObject(this);
+        connect(this, &QWebEnginePage::loadFinished, once, [this, once] {
+            delete once;
+            playMoviesAgain();
+        });
+        return;
+    }
     runJavaScript(QStringLiteral("if (window.xyscPlayMoviesAgain) xyscPlayMoviesAgain();"), QWebEngineScript::ApplicationWorld);
 }
 
