@@ -48,28 +48,28 @@ const QString &frameScriptSource()
     return source;
 }
 
-QWebEngineScript makeFrameScript(const QString &name)
+// A script of every frame of every document, from its creation.
+QWebEngineScript everyFrameScript(const QString &name, quint32 world, const QString &source)
 {
     QWebEngineScript script;
     script.setName(name);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setWorldId(world);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setRunsOnSubFrames(true);
-    script.setSourceCode(frameScriptSource());
+    script.setSourceCode(source);
     return script;
 }
-} // namespace
 
-namespace {
+QWebEngineScript makeFrameScript(const QString &name)
+{
+    return everyFrameScript(name, QWebEngineScript::ApplicationWorld, frameScriptSource());
+}
+
 QWebEngineScript makeFlashPluginScript(const QString &name)
 {
-    QWebEngineScript script;
-    script.setName(name);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setRunsOnSubFrames(true);
-    script.setSourceCode(sourceOf("flash-plugin.js"));
-    return script;
+    // Read once: a page is made for each new window the hidden browser takes.
+    static const QString source = sourceOf("flash-plugin.js");
+    return everyFrameScript(name, QWebEngineScript::MainWorld, source);
 }
 } // namespace
 
