@@ -1,7 +1,6 @@
 #include "browser/FlashEmulatorFiles.h"
 
 #include "browser/FlashEmulatorScheme.h"
-#include "browser/MovieScriptAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,10 +51,6 @@ QString FlashEmulatorFiles::resourceFor(const QUrl &url)
 void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
-    if (MovieScriptAccess::isQuestion(url)) {
-        MovieScriptAccess::instance().answer(job);
-        return;
-    }
     const QString resource = resourceFor(url);
     if (job->requestMethod() != "GET" || resource.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -1,6 +1,7 @@
 #include "browser/FlashEmulatorScheme.h"
 
 #include "browser/FlashEmulatorFiles.h"
+#include "browser/MovieCallRequests.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -11,6 +12,7 @@
 namespace browser {
 
 const char *const FlashEmulatorScheme::Name = "xysc-flash";
+const char *const FlashEmulatorScheme::CallsName = "xysc-calls";
 
 void FlashEmulatorScheme::registerScheme()
 {
@@ -21,11 +23,17 @@ void FlashEmulatorScheme::registerScheme()
     // Its hosts are the player origins.
     scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+
+    QWebEngineUrlScheme calls(CallsName);
+    calls.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    calls.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(calls);
 }
 
 void FlashEmulatorScheme::installOn(QWebEngineProfile *profile)
 {
     profile->installUrlSchemeHandler(Name, new FlashEmulatorFiles(profile));
+    profile->installUrlSchemeHandler(CallsName, new MovieCallRequests(profile));
 }
 
 QString FlashEmulatorScheme::playerHostFor(const QString &embeddingOrigin)

@@ -17,6 +17,10 @@ class FlashEmulatorScheme
 {
 public:
     static const char *const Name;
+    // The scheme over which a movie and its page call each other (MovieScriptAccess), at the player
+    // origin's host. Pages reach it across origins, so its answers allow any origin to read them: who
+    // may ask is decided by its handler alone.
+    static const char *const CallsName;
     static constexpr int PlayerHostLabelLength = 60;
 
     // Must be called before the application object is made, as the engine requires.

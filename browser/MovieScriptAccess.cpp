@@ -1,7 +1,6 @@
 #include "browser/MovieScriptAccess.h"
 
 #include "browser/FlashEmulatorScheme.h"
-#include "browser/PageScripts.h"
 #include "browser/WebOrigin.h"
 
 #include <QBuffer>
@@ -10,36 +9,36 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
-#include <QWebEngineScript>
 #include <QWebEngineUrlRequestJob>
-
-#include <memory>
 
 namespace browser {
 
 namespace {
-const QString CallPath = QStringLiteral("/external-call");
-const QString ScriptPath = QStringLiteral("/page-script");
-const QByteArray NoAnswer = QByteArrayLiteral("{}");
+const QString PollPath = QStringLiteral("/poll");
+const QString CallPath = QStringLiteral("/call");
+const QString AnswerPath = QStringLiteral("/answer");
+// A player that has not asked for this long has gone with its frame.
+constexpr int PlayerLeaseMs = 60000;
 
-QString stringLiteral(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-
-// A field of the query as the player's form encoding wrote it (a space as "+").
+// A field of the query as a form encoding wrote it (a space as "+").
 QString formValue(const QUrlQuery &query, const QString &name)
 {
     QByteArray encoded = query.queryItemValue(name, QUrl::FullyEncoded).toLatin1();
     return QUrl::fromPercentEncoding(encoded.replace('+', "%20"));
 }
 
-void reply(QWebEngineUrlRequestJob *job, const QByteArray &json)
+void reply(QWebEngineUrlRequestJob *job, const QJsonObject &message)
 {
     auto *body = new QBuffer(job);
-    body->setData(json);
+    body->setData(QJsonDocument(message).toJson(QJsonDocument::Compact));
     job->reply(QByteArrayLiteral("application/json"), body);
+}
+
+// A JSON value sent as text: "[value]", so that any value, undefined ("[]") included, travels.
+QJsonValue valueIn(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    return document.isArray() && !document.array().isEmpty() ? document.array().first() : QJsonValue(QJsonValue::Undefined);
 }
 } // namespace
 
@@ -49,79 +48,141 @@ MovieScriptAccess &MovieScriptAccess::instance()
     return access;
 }
 
-// A page's grants last as long as the document that made them: the first grant of the page's next
-// document ends them, as does the page's end.
-void MovieScriptAccess::grant(QWebEnginePage *page, const QString &document, const QString &token)
+void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
 {
-    for (auto grant = m_grants.begin(); grant != m_grants.end();) {
-        const bool ended = !grant->page || (grant->page == page && grant->document != document);
-        grant = ended ? m_grants.erase(grant) : std::next(grant);
-    }
-    if (token.isEmpty() || document.isEmpty())
+    endLinesGone();
+    const QJsonObject report = QJsonDocument::fromJson(reportJson.toUtf8()).object();
+    Opening opening{report.value(QStringLiteral("token")).toString(), report.value(QStringLiteral("line")).toString(),
+                    report.value(QStringLiteral("origin")).toString(), report.value(QStringLiteral("access")).toBool()};
+    if (opening.token.size() < 16 || opening.line.size() < 16 || m_lines.contains(opening.token) || !QUrl(opening.origin).isValid()
+        || originOf(QUrl(opening.origin)) != opening.origin)
         return;
-    m_grants.insert(token, Grant{page, originOf(page->url()), document});
-    // Only now does the page's own world need the script through which its scripts call the movie's
-    // callbacks; run from an event of its own, as the grant is learnt inside the engine's call.
-    QMetaObject::invokeMethod(
-        page, [page] { page->runJavaScript(PageScripts::movieCallbacks(), QWebEngineScript::MainWorld); },
-        Qt::QueuedConnection);
+    auto line = std::make_shared<Line>();
+    line->page = page;
+    line->opening = opening;
+    line->movieSeen = QDeadlineTimer(PlayerLeaseMs);
+    m_lines.insert(opening.token, line);
 }
 
-bool MovieScriptAccess::isQuestion(const QUrl &url)
+void MovieScriptAccess::endLine(const QString &token)
 {
-    return url.path() == CallPath || url.path() == ScriptPath;
+    // The line's waiters are answered with nothing as it goes.
+    const std::shared_ptr<Line> line = m_lines.take(token);
+    if (!line)
+        return;
+    if (m_ended.size() > 4096)
+        m_ended.clear();
+    m_ended.insert(line->opening.token);
+    m_ended.insert(line->opening.line);
+    line->calls.close();
 }
 
-QWebEnginePage *MovieScriptAccess::grantedPage(QWebEngineUrlRequestJob *job, const QString &token)
+void MovieScriptAccess::endLinesGone()
 {
-    const auto grant = m_grants.constFind(token);
-    if (token.isEmpty() || grant == m_grants.constEnd() || !grant->page || originOf(grant->page->url()) != grant->origin)
-        return nullptr;
-    return isFromPlayerOf(grant->origin, job->requestUrl(), job->initiator()) ? grant->page.data() : nullptr;
+    QStringList gone;
+    for (auto line = m_lines.cbegin(); line != m_lines.cend(); ++line) {
+        if (!line.value()->page || line.value()->movieSeen.hasExpired())
+            gone.append(line.key());
+    }
+    for (const QString &token : gone)
+        endLine(token);
 }
 
-bool MovieScriptAccess::isFromPlayerOf(const QString &pageOrigin, const QUrl &questionUrl, const QUrl &initiator)
+MovieScriptAccess::End MovieScriptAccess::endOf(const QString &origin, const QUrl &requestUrl, const QUrl &initiator)
 {
-    const QString playerHost = FlashEmulatorScheme::playerHostFor(pageOrigin);
-    const QLatin1String scheme(FlashEmulatorScheme::Name);
-    return questionUrl.scheme() == scheme && questionUrl.host() == playerHost && initiator.scheme() == scheme
-        && initiator.host() == playerHost && initiator.port() == -1 && questionUrl.port() == -1;
+    const QString playerHost = FlashEmulatorScheme::playerHostFor(origin);
+    if (requestUrl.scheme() != QLatin1String(FlashEmulatorScheme::CallsName) || requestUrl.host() != playerHost
+        || requestUrl.port() != -1)
+        return End::None;
+    if (initiator.scheme() == QLatin1String(FlashEmulatorScheme::Name) && initiator.host() == playerHost && initiator.port() == -1)
+        return End::Movie;
+    if (initiator.isValid() && originOf(initiator) == origin)
+        return End::Page;
+    return End::None;
 }
 
-QString MovieScriptAccess::callScript(const QString &expression, const QString &argumentsJson)
+std::shared_ptr<MovieScriptAccess::Line> MovieScriptAccess::lineFor(QWebEngineUrlRequestJob *job, End *end)
 {
-    return QStringLiteral("(function () { var passed = JSON.parse(%2); try { return JSON.stringify({ value: (%1)(...passed) }); }"
-                          " catch (e) { return '{}'; } })()")
-        .arg(expression, stringLiteral(argumentsJson));
+    const QUrlQuery query(job->requestUrl());
+    std::shared_ptr<Line> line;
+    const QString token = formValue(query, QStringLiteral("token"));
+    if (!token.isEmpty()) {
+        line = m_lines.value(token);
+        *end = line ? endOf(line->opening.origin, job->requestUrl(), job->initiator()) : End::None;
+        return *end == End::Movie ? line : nullptr;
+    }
+    const QString name = formValue(query, QStringLiteral("line"));
+    for (const std::shared_ptr<Line> &candidate : std::as_const(m_lines)) {
+        if (!name.isEmpty() && candidate->opening.line == name) {
+            *end = endOf(candidate->opening.origin, job->requestUrl(), job->initiator());
+            return *end == End::Page ? candidate : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
 {
-    const QUrlQuery query(job->requestUrl());
-    QWebEnginePage *page = grantedPage(job, formValue(query, QStringLiteral("token")));
-    if (!page || job->requestMethod() != "GET") {
-        reply(job, NoAnswer);
+    endLinesGone();
+    End end = End::None;
+    const std::shared_ptr<Line> line = lineFor(job, &end);
+    const QString path = job->requestUrl().path();
+    if (!line || !line->page || job->requestMethod() != "GET") {
+        // A line that ended says so; one not known yet may be: its opening travels apart from this.
+        const QUrlQuery query(job->requestUrl());
+        const bool ended = m_ended.contains(formValue(query, QStringLiteral("token"))) || m_ended.contains(formValue(query, QStringLiteral("line")));
+        reply(job, ended ? QJsonObject{{QStringLiteral("ended"), true}} : QJsonObject());
         return;
     }
-    if (job->requestUrl().path() == ScriptPath) {
-        page->runJavaScript(formValue(query, QStringLiteral("source")), QWebEngineScript::MainWorld);
-        reply(job, NoAnswer);
-        return;
-    }
-    const QString script = callScript(formValue(query, QStringLiteral("expression")),
-                                      formValue(query, QStringLiteral("arguments")));
-    // The job goes away if the player does (its frame removed, its renderer gone): answered once, if at all.
-    auto pending = std::make_shared<QPointer<QWebEngineUrlRequestJob>>(job);
-    auto answerOnce = [pending](const QByteArray &json) {
-        if (QWebEngineUrlRequestJob *waiting = pending->data()) {
-            *pending = nullptr;
-            reply(waiting, json);
+    const MovieCallLine::Side side = end == End::Movie ? MovieCallLine::Movie : MovieCallLine::Page;
+    if (side == MovieCallLine::Movie)
+        line->movieSeen = QDeadlineTimer(PlayerLeaseMs);
+
+    // The job goes away with the frame that asked (its document gone, its renderer too): answered once,
+    // if at all; a poll that goes unanswered tells that its end has gone, and the line ends with it.
+    const quint64 id = ++m_lastWaiter;
+    auto answered = std::make_shared<bool>(false);
+    QPointer<QWebEngineUrlRequestJob> pending(job);
+    MovieCallLine::Waiter waiter{id, [pending, answered](const QJsonObject &message) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (pending)
+            reply(pending, message);
+    }};
+    const QString token = line->opening.token;
+    std::weak_ptr<Line> weakLine = line;
+    const bool polls = path == PollPath;
+    QObject::connect(job, &QObject::destroyed, [this, weakLine, id, answered, polls, token] {
+        if (*answered)
+            return;
+        *answered = true;
+        if (const std::shared_ptr<Line> gone = weakLine.lock()) {
+            gone->calls.abandon(id);
+            if (polls)
+                endLine(token);
         }
-    };
-    page->runJavaScript(script, QWebEngineScript::MainWorld, [answerOnce](const QVariant &result) {
-        answerOnce(result.typeId() == QMetaType::QString ? result.toString().toUtf8() : NoAnswer);
     });
-    QTimer::singleShot(AnswerTimeoutMs, job, [answerOnce] { answerOnce(NoAnswer); });
+    QTimer::singleShot(polls ? PollTimeoutMs : AnswerTimeoutMs, job, [weakLine, id] {
+        if (const std::shared_ptr<Line> waiting = weakLine.lock())
+            waiting->calls.abandon(id);
+    });
+
+    const QUrlQuery query(job->requestUrl());
+    if (polls) {
+        line->calls.poll(side, std::move(waiter));
+    } else if (path == CallPath) {
+        const QJsonValue call = valueIn(formValue(query, QStringLiteral("call")));
+        // Only the page calls a movie that has no script access; each side's calls are objects.
+        if (!call.isObject() || (side == MovieCallLine::Movie && !line->opening.scriptAccess))
+            waiter.reply(QJsonObject());
+        else
+            line->calls.call(side, call, std::move(waiter));
+    } else if (path == AnswerPath) {
+        line->calls.answer(side, valueIn(formValue(query, QStringLiteral("value"))), std::move(waiter));
+    } else {
+        waiter.reply(QJsonObject());
+    }
 }
 
 } // namespace browser

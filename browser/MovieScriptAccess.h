@@ -1,8 +1,14 @@
 #pragma once
 
+#include "browser/MovieCallLine.h"
+
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include <memory>
 
 class QUrl;
 class QWebEnginePage;
@@ -10,47 +16,64 @@ class QWebEngineUrlRequestJob;
 
 namespace browser {
 
-// The movies whose embed grants them script access to their page ("allowscriptaccess"), each known by
-// a random token that the page's stand-in made and handed to the movie's player alone. The player asks
-// here, synchronously and with its token, for what Flash Player did in the page's own script world: a
-// movie's ExternalInterface.call, answered with the function's result, and a "javascript:" address it
-// opens. Nothing runs for a token that was not granted, for a page that has left the document that
-// granted it, or for a request that does not come from that page's player origin.
+// The lines between the movies of the pages and those pages' own scripts (MovieCallLine), over the
+// calls scheme at the player origin's host. Each movie's stand-in opens one for it, known to its player
+// by a random token that only the player is given, and to the page's scripts by a line name of its own.
+// Over it the page calls the functions the movie offers and Flash's own methods of its element, and,
+// when its embed grants script access ("allowscriptaccess"), the movie calls the page's functions and
+// runs a "javascript:" address in it.
+//
+// A request is taken only from the two ends of its line: the movie's player (its frame's origin is the
+// player origin, and it gives the token) and the document that embeds it (its origin is the one that
+// opened the line, and it gives the line's name). A line ends when either end goes: its player's or
+// its document's open request is dropped by the engine, or the player has not asked for a minute.
 class MovieScriptAccess
 {
 public:
     static MovieScriptAccess &instance();
 
-    // Also gives the page's own world the script through which the page's scripts call the movie's
-    // callbacks (PageScripts::movieCallbacks).
-    void grant(QWebEnginePage *page, const QString &document, const QString &token);
-    // How many grants are held, for every page.
-    int grantsHeld() const { return int(m_grants.size()); }
-    // Whether the scheme's address is one of the player's questions to its page.
-    static bool isQuestion(const QUrl &url);
-    // Answers the question with the page's answer: JSON text, {"value": ...} or {} for none.
+    struct Opening
+    {
+        QString token;
+        QString line;
+        // The origin of the document that embeds the movie.
+        QString origin;
+        bool scriptAccess = false;
+    };
+    // The stand-in's report of a line it opened, as JSON text: {"token", "line", "origin", "access"}.
+    void open(QWebEnginePage *page, const QString &reportJson);
+    // How many lines are open, for every page.
+    int grantsHeld() const { return int(m_lines.size()); }
+
+    // Answers a request of the calls scheme: JSON text, a message of MovieCallLine's.
     void answer(QWebEngineUrlRequestJob *job);
 
-    // Whether a question comes from the player of the page of that origin, and is put to it: its
-    // address and the origin of the frame that asks are both that page's player origin.
-    static bool isFromPlayerOf(const QString &pageOrigin, const QUrl &questionUrl, const QUrl &initiator);
-    // The script that calls the movie's expression with the arguments (a JSON array) in the page and
-    // gives back the JSON text of {"value": result}.
-    static QString callScript(const QString &expression, const QString &argumentsJson);
-    // The longest a player waits for its page; it gets no answer after that.
+    enum class End { None, Movie, Page };
+    // Which end of a line opened for the origin a request comes from: the address is the origin's player
+    // host on the calls scheme, and the frame that asks is of the player origin or of the origin itself.
+    static End endOf(const QString &origin, const QUrl &requestUrl, const QUrl &initiator);
+
+    // The longest a side waits for an answer; it is answered with nothing after that.
     static constexpr int AnswerTimeoutMs = 10000;
+    // The longest a poll is held before it is answered with nothing, and asked again.
+    static constexpr int PollTimeoutMs = 20000;
 
 private:
-    struct Grant
+    struct Line
     {
         QPointer<QWebEnginePage> page;
-        QString origin;
-        // The key of the page's document that made the grant.
-        QString document;
+        Opening opening;
+        MovieCallLine calls;
+        QDeadlineTimer movieSeen;
     };
-    QWebEnginePage *grantedPage(QWebEngineUrlRequestJob *job, const QString &token);
+    std::shared_ptr<Line> lineFor(QWebEngineUrlRequestJob *job, End *end);
+    void endLine(const QString &token);
+    void endLinesGone();
 
-    QHash<QString, Grant> m_grants;
+    QHash<QString, std::shared_ptr<Line>> m_lines; // by token
+    // The tokens and names of lines that ended, so that their ends stop asking.
+    QSet<QString> m_ended;
+    quint64 m_lastWaiter = 0;
 };
 
 } // namespace browser

@@ -39,8 +39,9 @@ const QString &frameScriptSource()
                                     .arg(frameName, QLatin1String(FlashEmulatorScheme::Name),
                                          QString::number(FlashEmulatorScheme::PlayerHostLabelLength),
                                          QString::number(MovieSizeCap),
-                                         ScriptReports::leadIn(ScriptReports::MovieScriptAccessGranted),
-                                         ScriptReports::leadIn(ScriptReports::MovieHostRequest));
+                                         ScriptReports::leadIn(ScriptReports::MovieLineOpened),
+                                         ScriptReports::leadIn(ScriptReports::MovieHostRequest))
+                                    .arg(QLatin1String(FlashEmulatorScheme::CallsName));
         // A frame is given the script twice (the profile's and its page's); it runs once.
         return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
             + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
@@ -68,7 +69,9 @@ QWebEngineScript makeFrameScript(const QString &name)
 QWebEngineScript makeFlashPluginScript(const QString &name)
 {
     // Read once: a page is made for each new window the hidden browser takes.
-    static const QString source = sourceOf("flash-plugin.js");
+    // A frame is given the script twice (the profile's and its page's); it runs once.
+    static const QString source = QStringLiteral("if (!navigator.plugins.namedItem('Shockwave Flash')) {\n") + sourceOf("flash-plugin.js")
+        + QLatin1Char('\n') + sourceOf("flash-callbacks.js") + QStringLiteral("\n}\n");
     return everyFrameScript(name, QWebEngineScript::MainWorld, source);
 }
 } // namespace
@@ -98,12 +101,6 @@ QWebEngineScript PageScripts::frameScript()
 QWebEngineScript PageScripts::frameScriptForPage()
 {
     return makeFrameScript(QStringLiteral("xysc-frame-page"));
-}
-
-QString PageScripts::movieCallbacks()
-{
-    static const QString source = sourceOf("flash-callbacks.js");
-    return source;
 }
 
 QString PageScripts::domBridge()

@@ -7,17 +7,15 @@ class QWebEngineScript;
 namespace browser {
 
 // Every script the viewer runs in pages. Each is a file of the program's resources (browser/scripts),
-// filled in here with what it needs to know. All but the Flash plug-in and the movie callbacks run in the
-// isolated world (QWebEngineScript::ApplicationWorld), which the pages' own scripts cannot reach.
+// filled in here with what it needs to know. All but the Flash plug-in run in the isolated world
+// (QWebEngineScript::ApplicationWorld), which the pages' own scripts cannot reach.
 //
 //   script           file                                world     runs                                   reports back
-//   Flash plug-in    flash-plugin.js                     page's    in every frame of every document,      (none)
-//                                                                  from its creation
+//   Flash plug-in    flash-plugin.js + flash-callbacks.js page's   in every frame of every document,      (none; DOM events
+//                                                                  from its creation                      with the stand-in)
 //   frame script     page-reports.js + flash-standin.js  isolated  in every frame of every document,      ScriptReports
 //                                                                  from its creation; the Flash stand-in
-//                                                                  in a main frame once it holds an embed
-//   movie callbacks  flash-callbacks.js                  page's    on demand, in a main frame where a     (DOM events with the
-//                                                                  movie was granted script access        stand-in, no report)
+//                                                                  once the frame holds an embed
 //   DOM bridge       dom-bridge.js                       isolated  on demand: a read or writes of a       its result
 //                                                                  browser control's document (runScript)
 //   host fetcher     host-fetcher.js                     isolated  on demand, in a HostFetcher's page     ScriptReports
@@ -28,7 +26,7 @@ class PageScripts
 {
 public:
     // The one script of every frame. It reports sub-frames' completions and clicks on other
-    // applications' links. In a main frame it also stands in for the Flash player, which this platform
+    // applications' links. It also stands in for the Flash player, which this platform
     // lacks and whose movies (".swf") the engine will not even fetch: over every Flash <embed> it shows
     // a nested page of the same place and size, which plays a movie in the bundled emulator and shows
     // any other address as it is. The nested pages live in a closed shadow root of the body, so the
@@ -39,13 +37,12 @@ public:
     // profile's, as each is lost in some documents (BrowserProfile).
     static QWebEngineScript frameScriptForPage();
     // Run in the page's own world of every frame, before the page's scripts: the Flash Player plug-in
-    // in navigator.plugins and navigator.mimeTypes, where pages look for it before they write a movie.
+    // in navigator.plugins and navigator.mimeTypes, where pages look for it before they write a movie,
+    // and the methods of a movie's element (Flash's own, and the callbacks the movie offers), which
+    // call the movie and give its answer.
     // Given to the profile and, as a script of its own, to each page, as the frame script is.
     static QWebEngineScript flashPluginScript();
     static QWebEngineScript flashPluginScriptForPage();
-    // Run in the page's own world once a movie there is granted script access: the callbacks the movie
-    // offers become methods of its embed and of the object that holds it, for the page's scripts.
-    static QString movieCallbacks();
     // A function of the accesses to make, called by DomBridgeScript.
     static QString domBridge();
     // Makes a movie's requests to the origin from a hidden page of it (HostFetcher).

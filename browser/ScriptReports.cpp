@@ -21,7 +21,7 @@ struct KindName
 constexpr KindName kindNames[] = {
     {ScriptReports::FrameComplete, QLatin1String("frame-complete")},
     {ScriptReports::OtherApplicationLinkClicked, QLatin1String("other-application-link")},
-    {ScriptReports::MovieScriptAccessGranted, QLatin1String("movie-script-access")},
+    {ScriptReports::MovieLineOpened, QLatin1String("movie-line")},
     {ScriptReports::MovieHostRequest, QLatin1String("movie-host-request")},
     {ScriptReports::HostFetcherAnswer, QLatin1String("host-fetcher-answer")},
 };

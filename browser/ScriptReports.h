@@ -20,9 +20,8 @@ public:
         // The user clicked a link whose address is of another scheme than the web's (mail, a chat
         // program): the engine hands no such address to the desktop, so the link is held and reported.
         OtherApplicationLinkClicked,
-        // A movie whose embed grants it script access; its detail is the key of the document that embeds
-        // it, a space, and the token its player was given.
-        MovieScriptAccessGranted,
+        // A movie's line to the document that embeds it (MovieScriptAccess), as JSON text.
+        MovieLineOpened,
         // A movie's request to an origin other than its page's (MovieHostRequests), as JSON text.
         MovieHostRequest,
         // A host fetcher's answer to one of the requests it was given (HostFetcher), as JSON text.

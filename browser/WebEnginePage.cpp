@@ -87,13 +87,9 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
     case ScriptReports::OtherApplicationLinkClicked:
         m_browser->announceOtherApplicationLink(report.detail);
         break;
-    case ScriptReports::MovieScriptAccessGranted: {
-        // "document token"
-        const QStringList grant = report.detail.split(QLatin1Char(' '));
-        if (grant.size() == 2)
-            MovieScriptAccess::instance().grant(this, grant.first(), grant.last());
+    case ScriptReports::MovieLineOpened:
+        MovieScriptAccess::instance().open(this, report.detail);
         break;
-    }
     case ScriptReports::MovieHostRequest:
         // Pages are not made, nor scripts run, inside the engine's call.
         QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.detail] {

@@ -36,26 +36,88 @@
     };
     window.confirm = clickedRecently;
 
-    // The movie's link to the page that embeds it: its requests and callbacks travel over the channel
-    // that page gives with the movie; with script access, its calls into the page's scripts are made
-    // by the viewer, which this page asks synchronously (Flash's calls give an answer at once) with the
-    // token the embedding page gave.
+    // The movie's link to the page that embeds it: its requests and the callbacks it offers travel over
+    // the channel that page gives with the movie. Calls between the movie and the page's scripts, which
+    // Flash answered at once, travel over the viewer's line for the movie (the calls scheme at this
+    // player origin's host), with the token the embedding page gave: a call waits in a synchronous
+    // request, which brings back the answer or a call the page makes meanwhile, run here first.
     var page = null;
     var token = '';
+    var scriptAccess = false;
+    var callsAddress = '';
 
-    function answerOfThePage(kind, fields) {
-        if (!token)
-            return undefined;
+    function lineRequest(path, fields) {
         var query = new URLSearchParams(fields);
         query.set('token', token);
         var request = new XMLHttpRequest();
         try {
-            request.open('GET', '/' + kind + '?' + query.toString(), false);
+            request.open('GET', callsAddress + path + '?' + query.toString(), false);
             request.send();
-            return request.status === 200 ? JSON.parse(request.responseText).value : undefined;
+            return request.status === 200 ? JSON.parse(request.responseText) : {};
         } catch (e) {
-            return undefined;
+            return {};
         }
+    }
+    function asLineValue(value) {
+        if (value === undefined)
+            return '[]';
+        try {
+            return JSON.stringify([value]);
+        } catch (e) {
+            return '[]';
+        }
+    }
+    // Sends the request, runs each call of the page that comes back instead of the answer, and gives
+    // the answer.
+    function converse(path, fields) {
+        var message = lineRequest(path, fields);
+        while (message && message.call !== undefined)
+            message = lineRequest('/answer', { value: asLineValue(runPageCall(message.call)) });
+        return message && message.answered ? message.value : undefined;
+    }
+    // What the page asks of the movie: a callback it offered, or one of Flash's own methods of its element.
+    var flashMethods = {
+        PercentLoaded: function () { return player.PercentLoaded(); },
+        IsPlaying: function () { return player.isPlaying; },
+        Play: function () { player.play(); },
+        StopPlay: function () { player.pause(); }
+    };
+    function runPageCall(call) {
+        if (!player || !call || !Array.isArray(call.args))
+            return undefined;
+        try {
+            if (typeof call.flash === 'string' && Object.prototype.hasOwnProperty.call(flashMethods, call.flash))
+                return flashMethods[call.flash]();
+            if (typeof call.name === 'string' && scriptAccess)
+                return player.ruffle().callExternalInterface.apply(player.ruffle(), [call.name].concat(call.args));
+        } catch (e) {
+        }
+        return undefined;
+    }
+    // The page's calls reach the movie through a request held open for them.
+    function pollLine() {
+        var request = new XMLHttpRequest();
+        var asked = performance.now();
+        request.open('GET', callsAddress + '/poll?' + new URLSearchParams({ token: token }).toString());
+        request.onload = function () {
+            var message = {};
+            try {
+                message = JSON.parse(request.responseText);
+            } catch (e) {
+            }
+            if (message.ended)
+                return;
+            if (message.call !== undefined)
+                converse('/answer', { value: asLineValue(runPageCall(message.call)) });
+            else if (performance.now() - asked < 1000)
+                return void setTimeout(pollLine, 1000);
+            pollLine();
+        };
+        request.onerror = function () { setTimeout(pollLine, 1000); };
+        request.send();
+    }
+    function answerOfThePage(call) {
+        return scriptAccess ? converse('/call', { call: asLineValue(call) }) : undefined;
     }
 
     // A script address ("javascript:" as the engine reads it, whatever the letter case of its scheme
@@ -76,7 +138,7 @@
         } catch (e) {
             return true;
         }
-        answerOfThePage('page-script', { source: source });
+        answerOfThePage({ script: source });
         return true;
     }
 
@@ -126,7 +188,7 @@
             } catch (e) {
                 return undefined;
             }
-            return answerOfThePage('external-call', { expression: expression, arguments: passed });
+            return answerOfThePage({ expression: expression, args: JSON.parse(passed) });
         };
     };
     window.Function.prototype = NativeFunction.prototype;
@@ -136,7 +198,7 @@
     var nativeDefineProperty = Object.defineProperty;
     Object.defineProperty = function (target, name, descriptor) {
         var result = nativeDefineProperty.apply(Object, arguments);
-        if (player && target === player && page && token && typeof name === 'string' && descriptor
+        if (player && target === player && page && scriptAccess && typeof name === 'string' && descriptor
             && typeof descriptor.value === 'function')
             page.postMessage({ callbackOffered: name });
         return result;
@@ -147,15 +209,6 @@
     var answers = new Map();
     function onPageMessage(event) {
         var message = event.data || {};
-        if (message.callback !== undefined) {
-            if (player && Array.isArray(message.args)) {
-                try {
-                    player.ruffle().callExternalInterface.apply(player.ruffle(), [message.callback].concat(message.args));
-                } catch (e) {
-                }
-            }
-            return;
-        }
         var answer = answers.get(message.id);
         if (answer)
             answer(message);
@@ -306,7 +359,7 @@
     function configOf(movie) {
         var p = movie.parameters || {};
         var config = {
-            allowScriptAccess: token !== '',
+            allowScriptAccess: scriptAccess,
             allowNetworking: /^(all|internal|none)$/i.test(p.allownetworking || '') ? p.allownetworking.toLowerCase() : 'all',
             openUrlMode: 'confirm',
             allowFullscreen: flag(p.allowfullscreen, false),
@@ -485,6 +538,9 @@
             return;
         }
         player.style.cssText = 'display:block;width:100%;height:100%;visibility:hidden';
+        // The movie's ExternalInterface.objectID: the emulator gives its element's name.
+        if (movie.objectId)
+            player.setAttribute('name', movie.objectId);
         player.addEventListener('loadedmetadata', function () {
             if (!player)
                 return;
@@ -509,6 +565,11 @@
         page = event.ports[0];
         page.onmessage = onPageMessage;
         token = typeof movie.token === 'string' ? movie.token : '';
+        scriptAccess = movie.scriptAccess === true && token !== '';
+        if (/^[a-z][a-z0-9+.-]*$/.test(String(movie.callsScheme)))
+            callsAddress = movie.callsScheme + '://' + location.host;
+        if (token)
+            pollLine();
         readableMovie(movie.bytes).then(function (readable) {
             if (!readable) {
                 report('refused');

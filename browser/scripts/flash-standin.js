@@ -1,25 +1,24 @@
-// Stands in for the Flash player over each Flash <embed>: looks at what the movie's address serves, and
-// plays a Flash movie in the bundled emulator's page; anything else is shown as a nested page. Runs in
-// the main frame only, and until the document holds an <embed>, it only watches for one.
+// Stands in for the Flash player over each Flash element of a frame (every frame, at any depth): looks
+// at what the movie's address serves, and plays a Flash movie in the bundled emulator's page; anything
+// else is shown as a nested page. Until the document holds an <embed> or <object>, it only watches for
+// one.
 // %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
 // player origin's host; %4: the most of a movie's answer that is read; %5, %6: what starts a report to
-// the viewer of a movie granted script access and of a request to another origin, with the run's secret.
+// the viewer of a movie's line to this page and of a request to another origin, with the run's secret;
+// %7: the scheme of the movies' lines.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
 // message channel, and are made as Flash Player made them: to the movie's own host freely; to another
 // host read only when it is a movie, an image, a sound or a video to show, when the host's CORS headers
 // allow the movie's origin, or when its /crossdomain.xml grants the movie's host. Only this page's own
 // origin is reached with cookies (mayReach, withCookies). Requests to this page's origin are made by
-// this page; to any other, by the viewer from a hidden page of that origin. Bodies are handed on a
-// chunk at a time, as the player asks for them.
+// this page; to any other, by the viewer from a hidden page of that origin, for the top document only.
+// Bodies are handed on a chunk at a time, as the player asks for them.
 (function () {
-    if (window.top !== window)
-        return;
-
     function standIn() {
         var marker = '%1';
         var sizeCap = Number('%4');
-        var scriptAccessReport = '%5';
+        var lineReport = '%5';
         var hostRequestReport = '%6';
         // This page's own player origin: its origin in hexadecimal, in labels.
         var playerOrigin = (function () {
@@ -168,22 +167,30 @@
             return /^always$/i.test(grant) || (/^samedomain$/i.test(grant) && new URL(address).origin === location.origin);
         }
 
-        // A movie granted script access is known to the viewer by a token that only its player is given.
-        function grantScriptAccess() {
-            var token = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (byte) {
+        function randomHex(length) {
+            return Array.from(crypto.getRandomValues(new Uint8Array(length)), function (byte) {
                 return (byte < 16 ? '0' : '') + byte.toString(16);
             }).join('');
-            console.log(scriptAccessReport + documentKey + ' ' + token);
-            return token;
+        }
+        // The calls between a movie and this page's scripts travel over a line of the viewer's, known to
+        // the movie's player by a token that only it is given, and to this page's scripts by a name.
+        var callsAddress = '%7://' + playerOrigin.slice('%2://'.length);
+        function openLine(scriptAccess) {
+            var line = { token: randomHex(16), name: randomHex(16), scriptAccess: scriptAccess };
+            console.log(lineReport + JSON.stringify({ token: line.token, line: line.name, origin: location.origin,
+                                                     access: scriptAccess }));
+            return line;
         }
 
         function playInEmulator(frame, embed, address, bytes, movieOrigin) {
             var channel = new MessageChannel();
-            var token = grantsScriptAccess(embed, address) ? grantScriptAccess() : '';
+            var line = openLine(grantsScriptAccess(embed, address));
             var networking = (parametersOf(embed).allownetworking || 'all').toLowerCase();
-            connections.set(frame, new MovieConnection(channel.port1, embed, token !== '', movieOrigin, networking !== 'none'));
+            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking !== 'none'));
             frame.addEventListener('load', function () {
-                frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: token },
+                frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: line.token,
+                                                  scriptAccess: line.scriptAccess, callsScheme: '%7',
+                                                  objectId: embed.id || embed.getAttribute('name') || '' },
                                                 playerOrigin, [bytes, channel.port2]);
             }, { once: true });
             frame.src = playerPage;
@@ -192,7 +199,7 @@
         // What one movie's player asks of this page: its requests, and, with script access, the callbacks
         // it offers the page's scripts.
         var connections = new Map();
-        function MovieConnection(port, embed, scriptAccess, movieOrigin, networking) {
+        function MovieConnection(port, embed, line, movieOrigin, networking) {
             var requests = new Map();
             var callbackNames = new Set();
             // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
@@ -333,34 +340,59 @@
                 if (entry && entry.source)
                     entry.source.cancel();
             }
-            // The page's scripts call a callback on the embed and on the object that holds it, as they did
-            // under Flash Player; the call is handed to the movie, and gives nothing back.
-            function announce(name) {
+            // The page's scripts call the movie on the embed and on the object that holds it, as they did
+            // under Flash Player: Flash's own methods of the element from the start, and each callback the
+            // movie offers once it does. The page's world makes them methods of the elements, and calls
+            // over the movie's line.
+            function announce(names, flash) {
+                var detail = JSON.stringify({ line: line.name, address: callsAddress, names: names, flash: flash });
                 holders.forEach(function (holder) {
-                    holder.dispatchEvent(new CustomEvent('xysc-flash-callback', { detail: name }));
+                    holder.dispatchEvent(new CustomEvent('xysc-flash-methods', { detail: detail }));
                 });
             }
+            announce(['PercentLoaded', 'IsPlaying', 'Play', 'StopPlay'], true);
             function offerCallback(name) {
-                if (!scriptAccess || typeof name !== 'string' || callbackNames.has(name))
+                if (!line.scriptAccess || typeof name !== 'string' || callbackNames.has(name))
                     return;
                 callbackNames.add(name);
-                announce(name);
+                announce([name], false);
             }
-            // The page's world is given the script that hears the announcements only once the viewer has
-            // learnt of the grant: the callbacks offered before it came are announced again when it comes.
-            this.announceCallbacks = function () {
-                callbackNames.forEach(announce);
-            };
-            function callFromPage(event) {
-                var call;
-                try {
-                    call = JSON.parse(String(event.detail));
-                } catch (e) {
-                    return;
-                }
-                if (call && callbackNames.has(call.name) && Array.isArray(call.args))
-                    send({ callback: call.name, args: call.args });
+            // The movie's calls reach this page through a request held open for them, and are made in the
+            // page's world.
+            var polling = null;
+            function pollLine() {
+                var request = new XMLHttpRequest();
+                polling = request;
+                var asked = performance.now();
+                request.open('GET', callsAddress + '/poll?' + new URLSearchParams({ line: line.name }).toString());
+                request.onload = function () {
+                    if (polling !== request)
+                        return;
+                    var message = {};
+                    try {
+                        message = JSON.parse(request.responseText);
+                    } catch (e) {
+                    }
+                    if (message.ended)
+                        return;
+                    if (message.call === undefined && performance.now() - asked < 1000) {
+                        setTimeout(function () { if (polling === request) pollLine(); }, 1000);
+                        return;
+                    }
+                    if (message.call !== undefined) {
+                        document.dispatchEvent(new CustomEvent('xysc-flash-page-call', {
+                            detail: JSON.stringify({ line: line.name, address: callsAddress, call: message.call })
+                        }));
+                    }
+                    pollLine();
+                };
+                request.onerror = function () {
+                    if (polling === request)
+                        setTimeout(function () { if (polling === request) pollLine(); }, 1000);
+                };
+                request.send();
             }
+            pollLine();
             port.onmessage = function (event) {
                 var message = event.data || {};
                 if (message.fetch !== undefined)
@@ -372,12 +404,10 @@
                 else if (message.callbackOffered !== undefined)
                     offerCallback(message.callbackOffered);
             };
-            if (scriptAccess) {
-                holders.forEach(function (holder) {
-                    holder.addEventListener('xysc-flash-call', callFromPage);
-                });
-            }
             this.close = function () {
+                if (polling)
+                    polling.abort();
+                polling = null;
                 Array.from(requests.keys()).forEach(cancel);
                 port.close();
             };
@@ -421,6 +451,12 @@
             console.log(hostRequestReport + JSON.stringify(message));
         }
         function hostSource(url, init) {
+            // The viewer answers the top document's stand-in alone.
+            if (window.top !== window) {
+                var refused = Promise.reject(new TypeError('Failed to fetch ' + url));
+                refused.catch(function () {});
+                return { head: refused, read: function () { return refused; }, cancel: function () {} };
+            }
             var id = ++hostRequestCount;
             var waiting = null;
             var headKnown, headFailed;
@@ -597,10 +633,21 @@
                     }
                 });
             }
+            // The engine all but stops a frame of another origin that is out of sight, where Flash Player
+            // played on: a movie off the screen (as sound players were put), or hidden, keeps a corner
+            // of its frame in the window, seen by nobody and in the way of no click.
+            var unseen = getComputedStyle(embed).visibility === 'hidden' || width < 1 || height < 1
+                || left + width <= 0 || top + height <= 0 || left >= window.innerWidth || top >= window.innerHeight;
+            if (unseen) {
+                left = Math.min(Math.max(left, 1 - Math.max(width, 1)), window.innerWidth - 1);
+                top = Math.min(Math.max(top, 1 - Math.max(height, 1)), window.innerHeight - 1);
+            }
+            frame.style.opacity = unseen ? '0' : '';
+            frame.style.pointerEvents = unseen ? 'none' : '';
             frame.style.left = (left + window.scrollX) + 'px';
             frame.style.top = (top + window.scrollY) + 'px';
-            frame.style.width = width + 'px';
-            frame.style.height = height + 'px';
+            frame.style.width = Math.max(width, 1) + 'px';
+            frame.style.height = Math.max(height, 1) + 'px';
         }
 
         function removeStandin(frame, embed) {
@@ -650,15 +697,13 @@
                                                            attributeFilter: ['src', 'data', 'type', 'classid', 'value',
                                                                              'width', 'height', 'style'] });
         window.addEventListener('resize', schedule);
+        window.addEventListener('scroll', schedule, { passive: true });
         // The viewer's call when the renderer of this page's players has died: each movie gets a new
         // player, which asks for it again.
         window.xyscPlayMoviesAgain = function () {
             standins.forEach(removeStandin);
             refresh();
         };
-        document.addEventListener('xysc-flash-callbacks-ready', function () {
-            connections.forEach(function (connection) { connection.announceCallbacks(); });
-        });
         refresh();
     }
 

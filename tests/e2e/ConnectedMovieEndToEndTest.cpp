@@ -16,7 +16,7 @@ class ConnectedMovieEndToEnd : public MovieEndToEndTest
 protected:
     // A page whose own scripts record what reaches them in an attribute, where the tests read it:
     // pageAnswer() answers its argument with "!" after it, pageReport() only records. The page calls
-    // a movie's callback when the tests ask it to, with an event.
+    // a movie's callback when the tests ask it to, with an event, and records what the call returned.
     static QString pageWithScripts(const QString &body)
     {
         return QStringLiteral(R"(<html><head><script>
@@ -25,7 +25,7 @@ function pageAnswer(x) { record('answer:' + x); return x + '!'; }
 function pageReport(x) { record(x); }
 document.addEventListener('call-movie', function (event) {
     var call = JSON.parse(event.detail), holder = document.querySelector(call.on);
-    if (typeof holder[call.name] === 'function') holder[call.name](call.argument); else record('no ' + call.name + ' on ' + call.on);
+    if (typeof holder[call.name] === 'function') record('result:' + holder[call.name](call.argument)); else record('no ' + call.name + ' on ' + call.on);
 });
 </script></head><body style="margin:0">%1</body></html>)")
             .arg(body);
@@ -92,21 +92,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return requestsFor(markerFor(name)) > 0; }, HungTestMilliseconds))
             << "the movie never made its attempt";
     }
-    // The page's world is given the script that makes a movie's callbacks methods only once the viewer
-    // learns of the grant, and that script then asks the stand-in to announce again the callbacks
-    // offered so far. Asks as it does, and answers the announcements heard, as "TAG:name".
-    QStringList callbacksAnnouncedAgain(TWebBrowser *browser)
-    {
-        return runScript(browser, QStringLiteral(R"JS(
-            (function () {
-                var heard = [];
-                function hear(event) { heard.push(event.target.tagName + ':' + event.detail); }
-                document.addEventListener('xysc-flash-callback', hear, true);
-                document.dispatchEvent(new CustomEvent('xysc-flash-callbacks-ready'));
-                document.removeEventListener('xysc-flash-callback', hear, true);
-                return heard.join(' ');
-            })())JS")).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
 };
 
 // A movie's ExternalInterface.call reaches the page's own function, with its argument, and gets its
@@ -121,8 +106,9 @@ TEST_P(ScriptAccessTest, MovieCallsThePagesFunctionAsItsEmbedGrants)
     EXPECT_EQ(callsIn(form->WbBetPage), GetParam().reaches ? expected : QStringList());
 }
 
-// A callback the movie offers is a method of its embed and of the object that holds it; the movie
-// hears the page's call.
+// A callback the movie offers is a method of its embed and of the object that holds it; the page's
+// call returns the movie's answer at once, and the movie's call back into the page, made before it
+// answers, runs first.
 TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
 {
     const QString name = QStringLiteral("offer");
@@ -133,18 +119,29 @@ TEST_P(ScriptAccessTest, PageCallsTheMoviesCallbackAsItsEmbedGrants)
         callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
         callMovie(form->WbBetPage, "object", "movieEcho", "pong");
         EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("no movieEcho on embed"), QStringLiteral("no movieEcho on object")}));
-        EXPECT_EQ(callbacksAnnouncedAgain(form->WbBetPage), QStringList());
         return;
     }
     // The movie offers its callback on its first frame, a moment after it shows.
-    EXPECT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitUntil([&] {
         callMovie(form->WbBetPage, "embed", "movieEcho", "ping");
-        return callsIn(form->WbBetPage).contains(QStringLiteral("called:ping"));
+        return callsIn(form->WbBetPage).contains(QStringLiteral("result:back:ping"));
     })) << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
     callMovie(form->WbBetPage, "object", "movieEcho", "pong");
-    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("called:pong")); }))
-        << callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(callbacksAnnouncedAgain(form->WbBetPage), (QStringList{QStringLiteral("EMBED:movieEcho"), QStringLiteral("OBJECT:movieEcho")}));
+    EXPECT_EQ(callsIn(form->WbBetPage).mid(callsIn(form->WbBetPage).size() - 4),
+              (QStringList{QStringLiteral("called:ping"), QStringLiteral("result:back:ping"), QStringLiteral("called:pong"),
+                           QStringLiteral("result:back:pong")}));
+}
+
+// The element answers Flash's own methods, whatever its grant: PercentLoaded says 100 once the movie
+// is in, and the page stops and starts it.
+TEST_P(ScriptAccessTest, ElementAnswersFlashsOwnMethods)
+{
+    playOnPage(ConnectedMovies::callbackOffer("movieEcho", "pageReport"), ConnectedMovies::CallbackOfferColour, QStringLiteral("methods"));
+    for (const char *method : {"PercentLoaded", "IsPlaying", "StopPlay", "IsPlaying", "Play", "IsPlaying"})
+        callMovie(form->WbBetPage, "embed", method, "");
+    EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("result:100"), QStringLiteral("result:true"),
+                                                     QStringLiteral("result:undefined"), QStringLiteral("result:false"),
+                                                     QStringLiteral("result:undefined"), QStringLiteral("result:true")}));
 }
 
 // A script address ("javascript:") the movie opens on its first frame, into "_self" or with no target

@@ -82,36 +82,47 @@ TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptAreThere)
 
 } // namespace
 
+using End = browser::MovieScriptAccess::End;
+
 struct QuestionCase
 {
     const char *name;
     QString question;
     QString initiator;
-    bool admitted;
+    End end;
 };
 
 class MovieScriptAccessTest : public ::testing::TestWithParam<QuestionCase>
 {
 };
 
-// A movie's question to its page is taken only from that page's own player, put to that player's host.
-TEST_P(MovieScriptAccessTest, TakesQuestionsOnlyFromThePagesOwnPlayer)
+// A request over a movie's line is taken only from its two ends, the page's own player and the page
+// itself, put to that player's host on the calls scheme.
+TEST_P(MovieScriptAccessTest, TakesRequestsOnlyFromTheLinesTwoEnds)
 {
-    EXPECT_EQ(browser::MovieScriptAccess::isFromPlayerOf(Site, QUrl(GetParam().question), QUrl(GetParam().initiator)),
-              GetParam().admitted);
+    EXPECT_EQ(browser::MovieScriptAccess::endOf(Site, QUrl(GetParam().question), QUrl(GetParam().initiator)), GetParam().end);
 }
 
+QString callsAddress(const QString &embeddingOrigin, const QString &path)
+{
+    return QStringLiteral("xysc-calls://") + FlashEmulatorScheme::playerHostFor(embeddingOrigin) + path;
+}
 const QString OtherSite = QStringLiteral("http://elsewhere.example");
-const QString Question = playerAddress(Site, QStringLiteral("/external-call?token=t"));
+const QString Question = callsAddress(Site, QStringLiteral("/call?token=t"));
 const QString Player = playerAddress(Site, QString());
 
 const QuestionCase questions[] = {
-    {"FromThePagesPlayer", Question, Player, true},
-    {"FromThePageItself", Question, Site, false},
-    {"FromAnotherSitesPlayer", Question, playerAddress(OtherSite, QString()), false},
-    {"PutToAnotherSitesPlayer", playerAddress(OtherSite, QStringLiteral("/external-call?token=t")), Player, false},
-    {"FromNowhere", Question, QString(), false},
-    {"PutOverTheWeb", QStringLiteral("http://") + FlashEmulatorScheme::playerHostFor(Site) + QStringLiteral("/external-call"), Player, false},
+    {"FromThePagesPlayer", Question, Player, End::Movie},
+    {"FromThePageItself", Question, Site, End::Page},
+    {"FromThePagesSubdomain", Question, QStringLiteral("http://sub.trade.tessaro.example"), End::None},
+    {"FromThePageOnAnotherPort", Question, Site + QStringLiteral(":8080"), End::None},
+    {"FromAnotherSitesPlayer", Question, playerAddress(OtherSite, QString()), End::None},
+    {"FromAnotherSite", Question, OtherSite, End::None},
+    {"PutToAnotherSitesPlayer", callsAddress(OtherSite, QStringLiteral("/call")), Player, End::None},
+    {"PutToThePlayersFiles", playerAddress(Site, QStringLiteral("/call")), Player, End::None},
+    {"FromNowhere", Question, QString(), End::None},
+    {"FromAnOpaqueOrigin", Question, QStringLiteral("null"), End::None},
+    {"PutOverTheWeb", QStringLiteral("http://") + FlashEmulatorScheme::playerHostFor(Site) + QStringLiteral("/call"), Player, End::None},
 };
 
 INSTANTIATE_TEST_SUITE_P(Questions, MovieScriptAccessTest, ::testing::ValuesIn(questions),

@@ -15,7 +15,7 @@ using browser::PageScripts;
 using browser::ScriptReports;
 
 const ScriptReports::Kind allKinds[] = {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked,
-                                        ScriptReports::MovieScriptAccessGranted, ScriptReports::MovieHostRequest,
+                                        ScriptReports::MovieLineOpened, ScriptReports::MovieHostRequest,
                                         ScriptReports::HostFetcherAnswer};
 
 // What every report starts with: the run's secret, before the kind's name.
@@ -111,10 +111,10 @@ TEST_P(PageScriptTest, IsFilledInAndReportsWhatTheViewerReads)
 
 const ScriptCase scripts[] = {
     {"FrameScript", [] { return PageScripts::frameScript().sourceCode(); },
-     {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked, ScriptReports::MovieScriptAccessGranted,
+     {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked, ScriptReports::MovieLineOpened,
       ScriptReports::MovieHostRequest},
      false},
-    {"MovieCallbacks", PageScripts::movieCallbacks, {}, true},
+    {"FlashPlugin", [] { return PageScripts::flashPluginScript().sourceCode(); }, {}, true},
     {"DomBridge", PageScripts::domBridge, {}, false},
     {"HostFetcher", [] { return PageScripts::hostFetcher(QStringLiteral("http://other.example")); },
      {ScriptReports::HostFetcherAnswer}, false},

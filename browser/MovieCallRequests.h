@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWebEngineUrlSchemeHandler>
+
+namespace browser {
+
+// Answers the scheme over which movies and their pages call each other (MovieScriptAccess).
+class MovieCallRequests : public QWebEngineUrlSchemeHandler
+{
+    Q_OBJECT
+
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override;
+};
+
+} // namespace browser
