@@ -103,4 +103,93 @@ const MarkupCase markups[] = {
 INSTANTIATE_TEST_SUITE_P(Markups, MarkupTest, ::testing::ValuesIn(markups),
                          [](const auto &info) { return std::string(info.param.name); });
 
+struct FrameCase
+{
+    const char *name;
+    int depth;
+    // Whether the frames are of the video host, not the page's: the movie and its data are then theirs.
+    bool otherHost;
+};
+
+class FramedMarkupTest : public FlashMarkupEndToEnd, public ::testing::WithParamInterface<FrameCase>
+{
+};
+
+// A movie plays in a frame of any depth, of the page's host or another, at its element's place.
+TEST_P(FramedMarkupTest, MoviePlaysInAFrame)
+{
+    const FrameCase &row = GetParam();
+    const auto address = [&](const char *path) {
+        return (row.otherHost ? QStringLiteral("http://") + site::VideoHost() : tradeAddress("")) + QLatin1String(path);
+    };
+    const QString data = address("/framed/data.txt");
+    standin::ServedAnswer answer;
+    answer.contentType = "text/plain";
+    answer.body = "value=fromdata";
+    ViewerHarness::site().serve(text(data), answer);
+    serveMovie(address("/framed/movie.swf"), ConnectedMovies::dataLoader(text(data), text(address("/framed/report"))));
+    QString inner = QStringLiteral("<body style=\"margin:0\"><embed src=\"%1\" type=\"application/x-shockwave-flash\" width=\"300\" height=\"200\"></body>")
+                        .arg(address("/framed/movie.swf"));
+    for (int level = row.depth; level >= 1; --level) {
+        const QString frame = address("/framed/frame") + QString::number(level) + QStringLiteral(".html");
+        servePage(frame, inner);
+        inner = QStringLiteral("<body style=\"margin:0\"><iframe src=\"%1\" style=\"border:0;width:400px;height:300px;display:block\"></iframe></body>")
+                    .arg(frame);
+    }
+    servePage(tradeAddress("/framed/page.html"), inner);
+    showBettingTab();
+    form->WbBetPage->Navigate(tradeAddress("/framed/page.html"));
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(address("/framed/report?value=fromdata")) == 1; }, 30000)) << "the movie did not play";
+    EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.05, 0.05}); }, 10000))
+        << "the movie does not show at its element's place";
+    EXPECT_FALSE(shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.6, 0.6})) << "the movie shows beyond its element";
+}
+
+const FrameCase frames[] = {
+    {"InAFrame", 1, false},
+    {"InAFrameOfAFrame", 2, false},
+    {"InAFrameOfAnotherHost", 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, FramedMarkupTest, ::testing::ValuesIn(frames),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct OutOfSightCase
+{
+    const char *name;
+    const char *style;
+};
+
+class OutOfSightTest : public FlashMarkupEndToEnd, public ::testing::WithParamInterface<OutOfSightCase>
+{
+};
+
+// A movie put out of sight, as sound players were, plays on as it did under Flash Player: it loads its
+// data and goes on to its next frames, which request the report.
+TEST_P(OutOfSightTest, MovieOutOfSightKeepsRunning)
+{
+    const QString data = tradeAddress("/unseen/data.txt");
+    standin::ServedAnswer answer;
+    answer.contentType = "text/plain";
+    answer.body = "value=fromdata";
+    ViewerHarness::site().serve(text(data), answer);
+    serveMovie(tradeAddress("/unseen/movie.swf"), ConnectedMovies::dataLoader(text(data), text(tradeAddress("/unseen/report"))));
+    servePage(tradeAddress("/unseen/page.html"),
+              QStringLiteral("<body style=\"margin:0\"><p>A page</p><embed src=\"%1\" type=\"application/x-shockwave-flash\" width=\"8\" height=\"8\" style=\"%2\"></body>")
+                  .arg(tradeAddress("/unseen/movie.swf"), QLatin1String(GetParam().style)));
+    showBettingTab();
+    form->WbBetPage->Navigate(tradeAddress("/unseen/page.html"));
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/unseen/report?value=fromdata")) == 1; }, 30000))
+        << "the movie stopped out of sight";
+}
+
+const OutOfSightCase outOfSight[] = {
+    {"AboveThePage", "position:absolute;top:-9999px;left:0"},
+    {"LeftOfThePage", "position:absolute;left:-9999px;top:0"},
+    {"Hidden", "visibility:hidden"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, OutOfSightTest, ::testing::ValuesIn(outOfSight),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
