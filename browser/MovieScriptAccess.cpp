@@ -1,6 +1,7 @@
 #include "browser/MovieScriptAccess.h"
 
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/MovieHostGate.h"
 #include "browser/WebOrigin.h"
 
 #include <QBuffer>
@@ -62,6 +63,12 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
     line->opening = opening;
     line->movieSeen = QDeadlineTimer(PlayerLeaseMs);
     m_lines.insert(opening.token, line);
+    const QList<QPointer<QWebEngineUrlRequestJob>> waiting = m_waitingForOpening.values(opening.token);
+    m_waitingForOpening.remove(opening.token);
+    for (const QPointer<QWebEngineUrlRequestJob> &job : waiting) {
+        if (job)
+            answer(job);
+    }
 }
 
 void MovieScriptAccess::endLine(const QString &token)
@@ -73,6 +80,7 @@ void MovieScriptAccess::endLine(const QString &token)
     if (m_ended.size() > 4096)
         m_ended.clear();
     m_ended.insert(line->opening.token);
+    MovieHostGate::instance().endRequestsOf(line->opening.token);
     m_ended.insert(line->opening.line);
     line->calls.close();
 }
@@ -101,6 +109,27 @@ MovieScriptAccess::End MovieScriptAccess::endOf(const QString &origin, const QUr
     return End::None;
 }
 
+// The host gate's requests come from the document that opened the line, with the line's token.
+void MovieScriptAccess::answerGateRequest(QWebEngineUrlRequestJob *job)
+{
+    const QString token = formValue(QUrlQuery(job->requestUrl()), QStringLiteral("token"));
+    const std::shared_ptr<Line> line = m_lines.value(token);
+    if (!line && !token.isEmpty() && !m_ended.contains(token) && m_waitingForOpening.size() < 256) {
+        m_waitingForOpening.insert(token, job);
+        QTimer::singleShot(OpeningTimeoutMs, job, [this, job, token] {
+            if (m_waitingForOpening.remove(token, job) > 0)
+                reply(job, QJsonObject{{QStringLiteral("failed"), true}});
+        });
+        return;
+    }
+    if (!line || !line->page || job->requestMethod() != "GET"
+        || endOf(line->opening.origin, job->requestUrl(), job->initiator()) != End::Page) {
+        reply(job, QJsonObject{{QStringLiteral("failed"), true}});
+        return;
+    }
+    MovieHostGate::instance().answer(job, token, line->opening.origin);
+}
+
 std::shared_ptr<MovieScriptAccess::Line> MovieScriptAccess::lineFor(QWebEngineUrlRequestJob *job, End *end)
 {
     const QUrlQuery query(job->requestUrl());
@@ -124,6 +153,10 @@ std::shared_ptr<MovieScriptAccess::Line> MovieScriptAccess::lineFor(QWebEngineUr
 void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
 {
     endLinesGone();
+    if (MovieHostGate::isGateRequest(job->requestUrl())) {
+        answerGateRequest(job);
+        return;
+    }
     End end = End::None;
     const std::shared_ptr<Line> line = lineFor(job, &end);
     const QString path = job->requestUrl().path();

@@ -57,6 +57,8 @@ public:
     static constexpr int AnswerTimeoutMs = 10000;
     // The longest a poll is held before it is answered with nothing, and asked again.
     static constexpr int PollTimeoutMs = 20000;
+    // The longest a request waits for its line to open.
+    static constexpr int OpeningTimeoutMs = 5000;
 
 private:
     struct Line
@@ -69,8 +71,11 @@ private:
     std::shared_ptr<Line> lineFor(QWebEngineUrlRequestJob *job, End *end);
     void endLine(const QString &token);
     void endLinesGone();
+    void answerGateRequest(QWebEngineUrlRequestJob *job);
 
     QHash<QString, std::shared_ptr<Line>> m_lines; // by token
+    // Requests of the host gate for a line whose opening has not come yet: it travels apart from them.
+    QMultiHash<QString, QPointer<QWebEngineUrlRequestJob>> m_waitingForOpening;
     // The tokens and names of lines that ended, so that their ends stop asking.
     QSet<QString> m_ended;
     quint64 m_lastWaiter = 0;

@@ -40,8 +40,7 @@ const QString &frameScriptSource()
                                          QString::number(FlashEmulatorScheme::PlayerHostLabelLength),
                                          QString::number(MovieSizeCap),
                                          ScriptReports::leadIn(ScriptReports::MovieLineOpened),
-                                         ScriptReports::leadIn(ScriptReports::MovieHostRequest))
-                                    .arg(QLatin1String(FlashEmulatorScheme::CallsName));
+                                         QLatin1String(FlashEmulatorScheme::CallsName));
         // A frame is given the script twice (the profile's and its page's); it runs once.
         return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
             + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
@@ -109,11 +108,5 @@ QString PageScripts::domBridge()
     return source;
 }
 
-QString PageScripts::hostFetcher(const QString &origin)
-{
-    static const QString source = sourceOf("host-fetcher.js");
-    static const QString bytesAsText = sourceOf("bytes-as-text.js");
-    return bytesAsText + QLatin1Char('\n') + source.arg(ScriptReports::leadIn(ScriptReports::HostFetcherAnswer), origin);
-}
 
 } // namespace browser

@@ -18,10 +18,9 @@ namespace browser {
 //                                                                  once the frame holds an embed
 //   DOM bridge       dom-bridge.js                       isolated  on demand: a read or writes of a       its result
 //                                                                  browser control's document (runScript)
-//   host fetcher     host-fetcher.js                     isolated  on demand, in a HostFetcher's page     ScriptReports
 //
-// The frame script and the host fetcher carry bytes-as-text.js too: a movie's request bodies and answers
-// travel to and from the viewer as base64 text.
+// The frame script carries bytes-as-text.js too: the body a movie sends to another host travels to the
+// viewer as base64 text, in the request's address.
 class PageScripts
 {
 public:
@@ -45,8 +44,6 @@ public:
     static QWebEngineScript flashPluginScriptForPage();
     // A function of the accesses to make, called by DomBridgeScript.
     static QString domBridge();
-    // Makes a movie's requests to the origin from a hidden page of it (HostFetcher).
-    static QString hostFetcher(const QString &origin);
 };
 
 } // namespace browser

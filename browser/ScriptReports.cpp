@@ -22,8 +22,6 @@ constexpr KindName kindNames[] = {
     {ScriptReports::FrameComplete, QLatin1String("frame-complete")},
     {ScriptReports::OtherApplicationLinkClicked, QLatin1String("other-application-link")},
     {ScriptReports::MovieLineOpened, QLatin1String("movie-line")},
-    {ScriptReports::MovieHostRequest, QLatin1String("movie-host-request")},
-    {ScriptReports::HostFetcherAnswer, QLatin1String("host-fetcher-answer")},
 };
 } // namespace
 

@@ -22,10 +22,6 @@ public:
         OtherApplicationLinkClicked,
         // A movie's line to the document that embeds it (MovieScriptAccess), as JSON text.
         MovieLineOpened,
-        // A movie's request to an origin other than its page's (MovieHostRequests), as JSON text.
-        MovieHostRequest,
-        // A host fetcher's answer to one of the requests it was given (HostFetcher), as JSON text.
-        HostFetcherAnswer,
     };
     struct Report
     {

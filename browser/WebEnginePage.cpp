@@ -2,7 +2,6 @@
 
 #include "browser/EmulatorModuleKeeper.h"
 #include "browser/FlashEmulatorScheme.h"
-#include "browser/MovieHostRequests.h"
 #include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
@@ -29,7 +28,6 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
     , m_browser(browser)
     , m_navigations(new PageNavigations(this, browser))
     , m_receiver(new NewWindowReceiver(this, m_navigations))
-    , m_movieHostRequests(new MovieHostRequests(this))
 {
     m_navigations->setReceiver(m_receiver);
     setUrlRequestInterceptor(m_navigations);
@@ -89,15 +87,6 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
         break;
     case ScriptReports::MovieLineOpened:
         MovieScriptAccess::instance().open(this, report.detail);
-        break;
-    case ScriptReports::MovieHostRequest:
-        // Pages are not made, nor scripts run, inside the engine's call.
-        QMetaObject::invokeMethod(m_movieHostRequests, [requests = m_movieHostRequests, json = report.detail] {
-            requests->handle(json);
-        }, Qt::QueuedConnection);
-        break;
-    case ScriptReports::HostFetcherAnswer:
-        // Only a host fetcher's own page runs the script that answers so.
         break;
     }
 }

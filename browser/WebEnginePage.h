@@ -6,7 +6,6 @@
 namespace browser {
 
 class EmulatorModuleKeeper;
-class MovieHostRequests;
 class NewWindowReceiver;
 class PageNavigations;
 class WebEngineBrowser;
@@ -40,7 +39,6 @@ private:
     WebEngineBrowser *m_browser;
     PageNavigations *m_navigations;
     NewWindowReceiver *m_receiver;
-    MovieHostRequests *m_movieHostRequests;
     QPointer<EmulatorModuleKeeper> m_moduleKeeper;
 };
 

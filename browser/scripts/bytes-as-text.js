@@ -1,5 +1,5 @@
-// Bytes as text (base64), the way a movie's requests and their answers travel between the page's
-// isolated world and the viewer, whose one channel from there is the console.
+// Bytes as text (base64), the way the body of a movie's request to another host travels from the page's
+// isolated world to the viewer, in the request's address.
 var xyscBytesAsText = {
     encode: function (bytes) {
         var text = '';

@@ -3,23 +3,21 @@
 // else is shown as a nested page. Until the document holds an <embed> or <object>, it only watches for
 // one.
 // %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
-// player origin's host; %4: the most of a movie's answer that is read; %5, %6: what starts a report to
-// the viewer of a movie's line to this page and of a request to another origin, with the run's secret;
-// %7: the scheme of the movies' lines.
+// player origin's host; %4: the most of a movie's answer that is read; %5: what starts a report to
+// the viewer of a movie's line to this page, with the run's secret; %6: the scheme of the movies' lines.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
 // message channel, and are made as Flash Player made them: to the movie's own host freely; to another
 // host read only when it is a movie, an image, a sound or a video to show, when the host's CORS headers
 // allow the movie's origin, or when its /crossdomain.xml grants the movie's host. Only this page's own
 // origin is reached with cookies (mayReach, withCookies). Requests to this page's origin are made by
-// this page; to any other, by the viewer from a hidden page of that origin, for the top document only.
+// this page; to any other, by the viewer (MovieHostGate), without the user's cookies.
 // Bodies are handed on a chunk at a time, as the player asks for them.
 (function () {
     function standIn() {
         var marker = '%1';
         var sizeCap = Number('%4');
         var lineReport = '%5';
-        var hostRequestReport = '%6';
         // This page's own player origin: its origin in hexadecimal, in labels.
         var playerOrigin = (function () {
             var digits = Array.from(new TextEncoder().encode(location.origin), function (byte) {
@@ -28,11 +26,6 @@
             return '%2://' + digits.match(new RegExp('.{1,%3}', 'g')).join('.');
         })();
         var playerPage = playerOrigin + '/player.html';
-        // This document's grants and requests are told from an earlier or later document's of the same
-        // page by a key of the document's own (the count of requests starts again in each).
-        var documentKey = Array.from(crypto.getRandomValues(new Uint8Array(8)), function (byte) {
-            return (byte < 16 ? '0' : '') + byte.toString(16);
-        }).join('');
         var standins = new Map();
         var layer = null;
         var failed = false;
@@ -174,7 +167,7 @@
         }
         // The calls between a movie and this page's scripts travel over a line of the viewer's, known to
         // the movie's player by a token that only it is given, and to this page's scripts by a name.
-        var callsAddress = '%7://' + playerOrigin.slice('%2://'.length);
+        var callsAddress = '%6://' + playerOrigin.slice('%2://'.length);
         function openLine(scriptAccess) {
             var line = { token: randomHex(16), name: randomHex(16), scriptAccess: scriptAccess };
             console.log(lineReport + JSON.stringify({ token: line.token, line: line.name, origin: location.origin,
@@ -182,14 +175,13 @@
             return line;
         }
 
-        function playInEmulator(frame, embed, address, bytes, movieOrigin) {
+        function playInEmulator(frame, embed, address, bytes, movieOrigin, line) {
             var channel = new MessageChannel();
-            var line = openLine(grantsScriptAccess(embed, address));
             var networking = (parametersOf(embed).allownetworking || 'all').toLowerCase();
             connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking !== 'none'));
             frame.addEventListener('load', function () {
                 frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: line.token,
-                                                  scriptAccess: line.scriptAccess, callsScheme: '%7',
+                                                  scriptAccess: line.scriptAccess, callsScheme: '%6',
                                                   objectId: embed.id || embed.getAttribute('name') || '' },
                                                 playerOrigin, [bytes, channel.port2]);
             }, { once: true });
@@ -216,7 +208,7 @@
             // Whether the origin's /crossdomain.xml grants the movie's host; asked once.
             function policyOf(origin) {
                 if (!policies.has(origin)) {
-                    var source = openSource(origin + '/crossdomain.xml', 'GET', [], null, false);
+                    var source = openSource(origin + '/crossdomain.xml', 'GET', [], null, false, line);
                     policies.set(origin, source.head.then(function (head) {
                         if (head.status !== 200) {
                             source.cancel();
@@ -281,7 +273,7 @@
                         throw new TypeError('Refused by ' + url.origin);
                     if (!requests.has(id))
                         return null;
-                    entry.source = openSource(url.href, method, headers, body, withCookies(url));
+                    entry.source = openSource(url.href, method, headers, body, withCookies(url), line);
                     if (ownHost)
                         return entry.source.head.then(function (head) { return { head: head, start: null }; });
                     return guarded(entry.source, url.origin);
@@ -438,75 +430,65 @@
             };
         }
 
-        var hostAnswers = new Map();
-        var hostRequestCount = 0;
-        // The viewer's answers, run in this world: the page's scripts cannot reach it.
-        window.xyscHostAnswer = function (message) {
-            var handler = message && message.doc === documentKey && hostAnswers.get(message.id);
-            if (handler)
-                handler(message);
-        };
-        function toViewer(message) {
-            message.doc = documentKey;
-            console.log(hostRequestReport + JSON.stringify(message));
-        }
-        function hostSource(url, init) {
-            // The viewer answers the top document's stand-in alone.
-            if (window.top !== window) {
-                var refused = Promise.reject(new TypeError('Failed to fetch ' + url));
-                refused.catch(function () {});
-                return { head: refused, read: function () { return refused; }, cancel: function () {} };
+        // A request to another origin, made by the viewer for the movie's line.
+        function gateSource(url, init, line) {
+            var id = null;
+            var cancelled = false;
+            function ask(path, fields, binary) {
+                return new Promise(function (resolve, reject) {
+                    fields.token = line.token;
+                    var request = new XMLHttpRequest();
+                    request.open('GET', callsAddress + path + '?' + new URLSearchParams(fields).toString());
+                    if (binary)
+                        request.responseType = 'arraybuffer';
+                    request.onload = function () { resolve(request); };
+                    request.onerror = function () { reject(new TypeError('Failed to fetch ' + url)); };
+                    request.send();
+                });
             }
-            var id = ++hostRequestCount;
-            var waiting = null;
-            var headKnown, headFailed;
-            var head = new Promise(function (resolve, reject) { headKnown = resolve; headFailed = reject; });
-            hostAnswers.set(id, function (message) {
-                if (message.head) {
-                    headKnown(message.head);
-                } else if (waiting) {
-                    var answer = waiting;
-                    waiting = null;
-                    answer(message);
-                } else {
-                    hostAnswers.delete(id);
-                    headFailed(new TypeError('Failed to fetch ' + url));
-                }
+            function cancelOnViewer() {
+                if (id !== null)
+                    ask('/cancel', { id: id }).catch(function () {});
+            }
+            var head = ask('/fetch', {
+                url: url, method: init.method, headers: JSON.stringify(init.headers || []),
+                body: init.body ? xyscBytesAsText.encode(new Uint8Array(init.body)) : ''
+            }).then(function (request) {
+                var answer = JSON.parse(request.responseText);
+                if (!answer.head)
+                    throw new TypeError('Failed to fetch ' + url);
+                id = answer.id;
+                if (cancelled)
+                    cancelOnViewer();
+                return answer.head;
             });
-            toViewer({ op: 'start', id: id, url: url, method: init.method, headers: init.headers,
-                       credentials: init.credentials === 'include', body: init.body ? xyscBytesAsText.encode(new Uint8Array(init.body)) : '' });
             return {
                 head: head,
                 read: function () {
-                    return new Promise(function (resolve, reject) {
-                        waiting = function (message) {
-                            if (typeof message.chunk === 'string') {
-                                resolve({ done: false, value: xyscBytesAsText.decode(message.chunk) });
-                                return;
-                            }
-                            hostAnswers.delete(id);
-                            if (message.done)
-                                resolve({ done: true });
-                            else
-                                reject(new TypeError('Failed to fetch ' + url));
-                        };
-                        toViewer({ op: 'pull', id: id });
+                    return head.then(function () {
+                        return ask('/read', { id: id }, true);
+                    }).then(function (request) {
+                        if ((request.getResponseHeader('Content-Type') || '').indexOf('application/octet-stream') === 0)
+                            return { done: false, value: new Uint8Array(request.response) };
+                        if (JSON.parse(new TextDecoder().decode(request.response)).done)
+                            return { done: true };
+                        throw new TypeError('Failed to fetch ' + url);
                     });
                 },
                 cancel: function () {
-                    if (hostAnswers.delete(id))
-                        toViewer({ op: 'cancel', id: id });
+                    cancelled = true;
+                    cancelOnViewer();
                 }
             };
         }
 
         // A request made by this page for its own origin, by the viewer for any other.
-        function openSource(url, method, headers, body, withCookies) {
+        function openSource(url, method, headers, body, withCookies, line) {
             var init = { method: method, headers: headers, credentials: withCookies ? 'include' : 'omit', redirect: 'follow' };
             if (body)
                 init.body = body;
             if (new URL(url).origin !== location.origin)
-                return hostSource(url, init);
+                return gateSource(url, init, line);
             init.mode = 'same-origin';
             return pageSource(url, init);
         }
@@ -584,12 +566,14 @@
         function show(frame, embed) {
             var address;
             var source;
+            var line;
             try {
                 var url = movieAddressOf(embed);
                 if (!mayReach(url))
                     return;
                 address = url.href;
-                source = openSource(address, 'GET', [], null, withCookies(url));
+                line = openLine(grantsScriptAccess(embed, address));
+                source = openSource(address, 'GET', [], null, withCookies(url), line);
             } catch (e) {
                 return;
             }
@@ -606,7 +590,7 @@
                 if (standins.get(embed) !== frame || answer.tooLarge)
                     return;
                 if (answer.movie)
-                    playInEmulator(frame, embed, address, answer.movie, answer.origin);
+                    playInEmulator(frame, embed, address, answer.movie, answer.origin, line);
                 else
                     frame.src = address;
             });
@@ -719,5 +703,10 @@
         watch.disconnect();
         standIn();
     });
-    watch.observe(document, { childList: true, subtree: true });
+    // The engine gives a renderer it started again after a crash its scripts late, once the document
+    // may already hold its elements.
+    if (document.querySelector('embed, object'))
+        standIn();
+    else
+        watch.observe(document, { childList: true, subtree: true });
 })();

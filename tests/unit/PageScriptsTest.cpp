@@ -15,8 +15,7 @@ using browser::PageScripts;
 using browser::ScriptReports;
 
 const ScriptReports::Kind allKinds[] = {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked,
-                                        ScriptReports::MovieLineOpened, ScriptReports::MovieHostRequest,
-                                        ScriptReports::HostFetcherAnswer};
+                                        ScriptReports::MovieLineOpened};
 
 // What every report starts with: the run's secret, before the kind's name.
 QString secretPrefix()
@@ -111,13 +110,10 @@ TEST_P(PageScriptTest, IsFilledInAndReportsWhatTheViewerReads)
 
 const ScriptCase scripts[] = {
     {"FrameScript", [] { return PageScripts::frameScript().sourceCode(); },
-     {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked, ScriptReports::MovieLineOpened,
-      ScriptReports::MovieHostRequest},
+     {ScriptReports::FrameComplete, ScriptReports::OtherApplicationLinkClicked, ScriptReports::MovieLineOpened},
      false},
     {"FlashPlugin", [] { return PageScripts::flashPluginScript().sourceCode(); }, {}, true},
     {"DomBridge", PageScripts::domBridge, {}, false},
-    {"HostFetcher", [] { return PageScripts::hostFetcher(QStringLiteral("http://other.example")); },
-     {ScriptReports::HostFetcherAnswer}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PageScriptTest, ::testing::ValuesIn(scripts),

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+class QWebEngineUrlRequestJob;
+
+namespace browser {
+
+// Makes the requests a page's movies send to origins other than the page's own, for the page's stand-in,
+// which decides what a movie may read of them (MovieConnection in flash-standin.js). They go without
+// cookies or any other credential of the user's, through the proxy the browsers use, and only to the
+// web: never to this computer or its private network unless the page itself is there. Answers reach
+// the stand-in a chunk at a time, as it reads them, over the calls scheme:
+//   /fetch?token=&url=&method=&headers=[[name, value], ...]&body=<base64>
+//       -> {"id": n, "head": {"status", "statusText", "headers", "url", "redirected"}} or {"failed": true}
+//   /read?token=&id=    -> the next chunk (application/octet-stream), or {"done": true} / {"failed": true}
+//   /cancel?token=&id=  -> {}
+// The token is the one of the movie's line (MovieScriptAccess), and only the document that opened the
+// line may use it.
+class MovieHostGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    static MovieHostGate &instance();
+
+    static bool isGateRequest(const QUrl &url);
+    // Answers a request of the gate, for the line's document of that origin.
+    void answer(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin);
+    // The line ended: its requests are cancelled.
+    void endRequestsOf(const QString &token);
+
+    // Whether a movie of a page of that origin may reach the address at all.
+    static bool mayReach(const QUrl &url, const QString &pageOrigin);
+    // Whether the host names this computer or a private network.
+    static bool isLocalHost(const QString &host);
+
+    // The most requests a line has open at once, and the most bytes read ahead of the stand-in.
+    static constexpr int MostRequestsPerLine = 16;
+    static constexpr qint64 ReadAhead = 1024 * 1024;
+    static constexpr qint64 ChunkSize = 256 * 1024;
+
+private:
+    MovieHostGate();
+    struct Request
+    {
+        QString token;
+        QPointer<QNetworkReply> reply;
+        QPointer<QWebEngineUrlRequestJob> waitingRead;
+        bool failed = false;
+    };
+    void start(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin);
+    void read(QWebEngineUrlRequestJob *job, const QString &token, int id);
+    void answerRead(int id);
+    void cancel(int id);
+
+    QNetworkAccessManager *m_network;
+    QHash<int, Request> m_requests;
+    int m_lastId = 0;
+};
+
+} // namespace browser
