@@ -10,7 +10,8 @@
 // message channel, and are made as Flash Player made them: to the movie's own host freely; to another
 // host read only when it is a movie, an image, a sound or a video to show, when the host's CORS headers
 // allow the movie's origin, or when its /crossdomain.xml grants the movie's host. Only this page's own
-// origin is reached with cookies (mayReach, withCookies). Requests to this page's origin are made by
+// origin is reached with cookies (mayReach, withCookies), and what a movie may reach at all is the
+// viewer's to say. Requests to this page's origin are made by
 // this page; to any other, by the viewer (MovieHostGate), without the user's cookies.
 // Bodies are handed on a chunk at a time, as the player asks for them.
 (function () {
@@ -27,6 +28,8 @@
         })();
         var playerPage = playerOrigin + '/player.html';
         var standins = new Map();
+        // The most movies a document plays at once: each is a player page and a request of its own.
+        var MostMovies = 32;
         var layer = null;
         var failed = false;
 
@@ -93,30 +96,12 @@
             return layer;
         }
 
-        // What a movie may reach is decided here, and nowhere else: a movie comes only from a web address;
-        // only this page's own origin is reached with its cookies, every other host (the movie's own
-        // included) without them; nothing on this computer or its private network, unless the page itself
-        // is there; and with "none" for allownetworking, nothing at all.
-        function isLocalHost(hostname) {
-            var host = hostname.toLowerCase().replace(/^\[|\]$/g, '');
-            if (host === 'localhost' || /\.localhost$/.test(host))
-                return true;
-            var mapped = /^::ffff:([0-9a-f]{1,4}):([0-9a-f]{1,4})$/.exec(host);
-            if (mapped) {
-                var high = parseInt(mapped[1], 16), low = parseInt(mapped[2], 16);
-                host = [high >> 8, high & 255, low >> 8, low & 255].join('.');
-            }
-            var v4 = /^(\d+)\.(\d+)\.(\d+)\.(\d+)$/.exec(host);
-            if (v4) {
-                var a = Number(v4[1]), b = Number(v4[2]);
-                return a === 0 || a === 10 || a === 127 || (a === 169 && b === 254) || (a === 172 && b >= 16 && b <= 31)
-                    || (a === 192 && b === 168) || (a === 100 && b >= 64 && b <= 127);
-            }
-            return host === '::' || host === '::1' || /^f[cd][0-9a-f]{0,2}:/.test(host) || /^fe[89ab][0-9a-f]?:/.test(host);
-        }
-        var pageIsLocal = isLocalHost(location.hostname);
+        // A movie comes only from a web address, and reaches only the web; only this page's own origin is
+        // reached with its cookies, every other host (the movie's own included) without them, by the
+        // viewer, which decides which hosts may be reached at all (MovieHostGate); with "none" for
+        // allownetworking, nothing is.
         function mayReach(url) {
-            return /^https?:$/.test(url.protocol) && (pageIsLocal || !isLocalHost(url.hostname));
+            return /^https?:$/.test(url.protocol);
         }
         function withCookies(url) {
             return url.origin === location.origin;
@@ -542,9 +527,9 @@
         }
 
         // The answer's bytes, or null past the cap: reading stops there.
-        function readCapped(source) {
-            var chunks = [];
-            var size = 0;
+        function readCapped(source, start) {
+            var chunks = [start];
+            var size = start.byteLength;
             function next() {
                 return source.read().then(function (part) {
                     if (part.done)
@@ -561,8 +546,8 @@
             return next();
         }
 
-        // The movie's address is asked once; a movie goes to the emulator, anything else (or no answer)
-        // is shown from the address itself. An answer past the cap shows nothing, as a broken movie.
+        // The movie's address is asked once; a movie goes to the emulator, any other answer is shown from
+        // the address itself.
         function show(frame, embed) {
             var address;
             var source;
@@ -577,17 +562,26 @@
             } catch (e) {
                 return;
             }
+            // What the answer is, is told from its head and first bytes; only a movie is read further.
             source.head.then(function (head) {
-                return readCapped(source).then(function (bytes) {
-                    if (!bytes)
-                        return { tooLarge: true };
-                    var movie = head.status >= 200 && head.status < 300 && servesFlashMovie(new Headers(head.headers), bytes);
-                    return { movie: movie ? bytes : null, origin: new URL(head.url || address).origin };
+                return readStart(source, 8).then(function (start) {
+                    var origin = new URL(head.url || address).origin;
+                    var headers = new Headers(head.headers);
+                    if (!(head.status >= 200 && head.status < 300 && servesFlashMovie(headers, start.bytes.buffer))) {
+                        source.cancel();
+                        return { page: true };
+                    }
+                    if (start.done)
+                        return { movie: start.bytes.buffer, origin: origin };
+                    return readCapped(source, start.bytes).then(function (bytes) {
+                        return bytes ? { movie: bytes, origin: origin } : {};
+                    });
                 });
             }).catch(function () {
                 return {};
             }).then(function (answer) {
-                if (standins.get(embed) !== frame || answer.tooLarge)
+                // An address that cannot be reached, or an answer past the cap, shows nothing, as a broken movie.
+                if (standins.get(embed) !== frame || (!answer.movie && !answer.page))
                     return;
                 if (answer.movie)
                     playInEmulator(frame, embed, address, answer.movie, answer.origin, line);
@@ -652,7 +646,7 @@
                     place(embed, frame);
             });
             document.querySelectorAll('embed, object').forEach(function (embed) {
-                if (standins.has(embed) || !isFlashElement(embed) || !ensureLayer())
+                if (standins.has(embed) || standins.size >= MostMovies || !isFlashElement(embed) || !ensureLayer())
                     return;
                 var frame = document.createElement('iframe');
                 frame.name = marker;
