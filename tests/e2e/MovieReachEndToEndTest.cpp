@@ -7,6 +7,8 @@
 #include "tools/standin-site/HostileMovies.h"
 
 #include <QTest>
+
+#include <atomic>
 #include <QWebEngineView>
 
 namespace {
@@ -284,6 +286,47 @@ TEST_F(MovieReachEndToEnd, ClickOnOneMovieOpensNothingForAnother)
     const int triesAtTheClick = requestsFor(tried);
     ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) >= triesAtTheClick + 2; }));
     EXPECT_EQ(requestsFor(other), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A page with six large movies from another host: each is read to its end through the viewer, while
+// the window goes on answering its user, and the page's own movie plays beside them.
+TEST_F(MovieReachEndToEnd, ManyLargeMoviesFromAnotherHostAreReadWhileTheWindowAnswers)
+{
+    constexpr int Movies = 6;
+    constexpr qint64 MovieBytes = 60LL * 1024 * 1024;
+    static std::atomic<int> sentWhole{0};
+    sentWhole = 0;
+    standin::ServedAnswer large;
+    large.contentType = "application/x-shockwave-flash";
+    large.stream = [](const standin::HttpAnswer::ChunkWriter &write) {
+        // A movie's header that gives its whole length, and nothing a player could play.
+        std::string chunk(256 * 1024, '\0');
+        const quint32 length = quint32(MovieBytes);
+        chunk.replace(0, 8, std::string("FWS\x0a", 4) + std::string(reinterpret_cast<const char *>(&length), 4));
+        for (qint64 sent = 0; sent < MovieBytes; sent += qint64(chunk.size())) {
+            if (!write(chunk))
+                return;
+            chunk.replace(0, 8, 8, '\0');
+        }
+        ++sentWhole;
+    };
+    QString embeds = controlEmbed();
+    for (int movie = 0; movie < Movies; ++movie) {
+        const QString address = videoAddress("/reach/large-") + QString::number(movie) + QStringLiteral(".swf");
+        ViewerHarness::site().serve(text(address), large);
+        embeds += embed(address);
+    }
+    serveControl();
+    showPage(QString(), embeds);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/control-report?value=fromdata")) == 1; }, HungTestMilliseconds))
+        << "the page's own movie did not play";
+    clickTab(0);
+    EXPECT_EQ(form->PgeMain->currentIndex(), 0) << "the window did not answer a click";
+    EXPECT_TRUE(waitUntil([&] { return sentWhole == Movies; }, HungTestMilliseconds)) << sentWhole << " of the movies were read to their end";
 }
 
 } // namespace
