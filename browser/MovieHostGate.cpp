@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
+#include <algorithm>
 #include <memory>
 
 namespace browser {
@@ -144,13 +146,45 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
         replyJson(job, Failed);
         return;
     }
+    QPointer<QWebEngineUrlRequestJob> waiting(job);
+    const QJsonArray headers = QJsonDocument::fromJson(formValue(query, QStringLiteral("headers")).toUtf8()).array();
+    whenReachable(url, pageOrigin, job, [this, waiting, token, pageOrigin, url, method, body, headers](bool reachable) {
+        if (!waiting)
+            return;
+        if (reachable)
+            send(waiting, token, pageOrigin, url, method, body, headers);
+        else
+            replyJson(waiting, Failed);
+    });
+}
+
+void MovieHostGate::whenReachable(const QUrl &url, const QString &pageOrigin, QObject *context, std::function<void(bool)> done)
+{
+    const QList<QNetworkProxy> proxies = m_network->proxy().type() != QNetworkProxy::DefaultProxy
+        ? QList<QNetworkProxy>{m_network->proxy()}
+        : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    const bool direct = proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy;
+    if (!direct || !QHostAddress(url.host()).isNull() || isLocalHost(QUrl(pageOrigin).host())) {
+        done(true);
+        return;
+    }
+    QHostInfo::lookupHost(url.host(), context, [done](const QHostInfo &info) { done(!resolvesToLocalHost(info.addresses())); });
+}
+
+bool MovieHostGate::resolvesToLocalHost(const QList<QHostAddress> &addresses)
+{
+    return std::any_of(addresses.cbegin(), addresses.cend(), [](const QHostAddress &address) { return isLocalHost(address.toString()); });
+}
+
+void MovieHostGate::send(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin, const QUrl &url,
+                         const QByteArray &method, const QByteArray &body, const QJsonArray &headers)
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setMaximumRedirectsAllowed(MostRedirects);
-    const QJsonArray headers = QJsonDocument::fromJson(formValue(query, QStringLiteral("headers")).toUtf8()).array();
     for (const QJsonValue &header : headers) {
         const QByteArray name = header.toArray().at(0).toString().toLatin1();
         const QByteArray value = header.toArray().at(1).toString().toLatin1();
@@ -160,14 +194,20 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
     QNetworkReply *reply = method == "POST" ? m_network->post(request, body) : m_network->get(request);
     reply->setReadBufferSize(ReadAhead);
     const int id = ++m_lastId;
-    m_requests.insert(id, Request{token, reply, nullptr, false});
+    m_requests.insert(id, Request{token, reply, nullptr});
 
     // A redirect is followed only where the movie may reach.
-    connect(reply, &QNetworkReply::redirected, reply, [reply, pageOrigin](const QUrl &target) {
-        if (mayReach(target, pageOrigin))
-            emit reply->redirectAllowed();
-        else
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply, pageOrigin](const QUrl &target) {
+        if (!mayReach(target, pageOrigin)) {
             reply->abort();
+            return;
+        }
+        whenReachable(target, pageOrigin, reply, [reply](bool reachable) {
+            if (reachable)
+                emit reply->redirectAllowed();
+            else
+                reply->abort();
+        });
     });
     QPointer<QWebEngineUrlRequestJob> waiting(job);
     auto answered = std::make_shared<bool>(false);

@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
+class QHostAddress;
+class QJsonArray;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QUrl;
@@ -15,7 +19,8 @@ namespace browser {
 // Makes the requests a page's movies send to origins other than the page's own, for the page's stand-in,
 // which decides what a movie may read of them (MovieConnection in flash-standin.js). They go without
 // cookies or any other credential of the user's, through the proxy the browsers use, and only to the
-// web: never to this computer or its private network unless the page itself is there. Answers reach
+// web: never to this computer or its private network unless the page itself is there, whether the
+// address names one or, when the gate connects by itself, its host resolves to one. Answers reach
 // the stand-in a chunk at a time, as it reads them, over the calls scheme:
 //   /fetch?token=&url=&method=&headers=[[name, value], ...]&body=<base64>
 //       -> {"id": n, "head": {"status", "statusText", "headers", "url", "redirected"}} or {"failed": true}
@@ -40,6 +45,9 @@ public:
     static bool mayReach(const QUrl &url, const QString &pageOrigin);
     // Whether the host names this computer or a private network.
     static bool isLocalHost(const QString &host);
+    // Whether any of a host's addresses is one of this computer or a private network: a name that
+    // resolves to one is refused as that address would be.
+    static bool resolvesToLocalHost(const QList<QHostAddress> &addresses);
 
     // The most requests a line has open at once, and the most bytes read ahead of the stand-in.
     static constexpr int MostRequestsPerLine = 16;
@@ -53,9 +61,13 @@ private:
         QString token;
         QPointer<QNetworkReply> reply;
         QPointer<QWebEngineUrlRequestJob> waitingRead;
-        bool failed = false;
     };
     void start(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin);
+    // Calls back with whether the address may be reached by what its host resolves to, when the gate
+    // connects to it by itself (through a proxy, the proxy resolves it).
+    void whenReachable(const QUrl &url, const QString &pageOrigin, QObject *context, std::function<void(bool)> done);
+    void send(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin, const QUrl &url,
+              const QByteArray &method, const QByteArray &body, const QJsonArray &headers);
     void read(QWebEngineUrlRequestJob *job, const QString &token, int id);
     void answerRead(int id);
     void cancel(int id);

@@ -330,3 +330,48 @@ TEST_F(MovieReachEndToEnd, ManyLargeMoviesFromAnotherHostAreReadWhileTheWindowAn
 }
 
 } // namespace
+
+namespace {
+
+struct NetworkingCase
+{
+    const char *name;
+    const char *attributes;
+    bool opens;
+};
+
+class MovieNetworkingTest : public MovieReachEndToEnd, public ::testing::WithParamInterface<NetworkingCase>
+{
+};
+
+// A movie clicked opens its window, but not when its embed allows it "internal" networking only, which
+// refuses every navigation, as Flash Player did.
+TEST_P(MovieNetworkingTest, ClickedMovieOpensAWindowAsItsNetworkingAllows)
+{
+    using standin::HostileMovies;
+    const QString name = QString::fromLatin1(GetParam().name);
+    const QString other = tradeAddress("/xysc/history.aspx?from=") + name;
+    const QString tried = tradeAddress("/reach/tried-") + name;
+    serveMovie(tradeAddress("/reach/") + name + QStringLiteral(".swf"), HostileMovies::opensAgainAndAgain(text(other), "_blank", text(tried)));
+    showPage(QString(), embed(tradeAddress("/reach/") + name + QStringLiteral(".swf"), QLatin1String(GetParam().attributes)));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the movie does not play";
+
+    auto *view = form->WbBetPage->findChild<QWebEngineView *>();
+    ASSERT_TRUE(view && view->focusProxy());
+    QTest::mouseMove(view->focusProxy(), QPoint(100, 100));
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    // The movie tries again twice after the click, unless its window has taken the movie's page's place.
+    const int triesAtTheClick = requestsFor(tried);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(other) > 0 || requestsFor(tried) >= triesAtTheClick + 2; }));
+    EXPECT_EQ(requestsFor(other) > 0, GetParam().opens);
+}
+
+const NetworkingCase networkings[] = {
+    {"All", "", true},
+    {"Internal", "allownetworking=\"internal\"", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, MovieNetworkingTest, ::testing::ValuesIn(networkings),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "browser/MovieHostGate.h"
 
+#include <QHostAddress>
 #include <QString>
 #include <QUrl>
 
@@ -58,5 +59,25 @@ const ReachCase reaches[] = {
 
 INSTANTIATE_TEST_SUITE_P(Addresses, MovieHostGateTest, ::testing::ValuesIn(reaches),
                          [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// A host name is refused when any of its addresses is one of this computer or a private network.
+TEST(MovieHostGateResolvedTest, NameThatResolvesToAPrivateAddressIsRefused)
+{
+    const auto addresses = [](std::initializer_list<const char *> texts) {
+        QList<QHostAddress> list;
+        for (const char *text : texts)
+            list.append(QHostAddress(QLatin1String(text)));
+        return list;
+    };
+    EXPECT_FALSE(MovieHostGate::resolvesToLocalHost(addresses({"93.184.216.34", "2606:2800:220:1::1"})));
+    EXPECT_TRUE(MovieHostGate::resolvesToLocalHost(addresses({"127.0.0.1"})));
+    EXPECT_TRUE(MovieHostGate::resolvesToLocalHost(addresses({"93.184.216.34", "10.0.0.7"})));
+    EXPECT_TRUE(MovieHostGate::resolvesToLocalHost(addresses({"::ffff:192.168.0.1"})));
+    EXPECT_FALSE(MovieHostGate::resolvesToLocalHost({}));
+}
 
 } // namespace
