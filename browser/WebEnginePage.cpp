@@ -16,6 +16,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 
+#include <utility>
+
 namespace browser {
 
 namespace {
@@ -35,6 +37,24 @@ WebEnginePage::WebEnginePage(QWebEngineProfile *profile, WebEngineBrowser *brows
     scripts().insert(PageScripts::flashPluginScriptForPage());
     refusePermissions();
     connect(this, &QWebEnginePage::newWindowRequested, this, &WebEnginePage::answerNewWindow);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this, [this] { m_scriptsToCheck = true; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        if (std::exchange(m_scriptsToCheck, false))
+            giveScriptsIfMissing();
+    });
+}
+
+// A renderer the engine starts again after a crash is sometimes given none of the page's scripts for
+// its first document: once that document has loaded, its main frame is given them if they did not run
+// there (the Flash stand-in then takes the movies already in the document).
+void WebEnginePage::giveScriptsIfMissing()
+{
+    runJavaScript(QStringLiteral("!!window.xyscFrameScriptRan"), QWebEngineScript::ApplicationWorld, [this](const QVariant &ran) {
+        if (ran.toBool())
+            return;
+        runJavaScript(PageScripts::flashPluginScript().sourceCode(), QWebEngineScript::MainWorld);
+        runJavaScript(PageScripts::frameScript().sourceCode(), QWebEngineScript::ApplicationWorld);
+    });
 }
 
 // The browser control asked the user for none of these, and a request left unanswered keeps the

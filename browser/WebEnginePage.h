@@ -34,11 +34,14 @@ private:
     void answerNewWindow(QWebEngineNewWindowRequest &request);
     void refusePermissions();
     void keepEmulatorModuleAfterPlaying(const QUrl &playerScript);
+    void giveScriptsIfMissing();
     void playMoviesAgain();
 
     WebEngineBrowser *m_browser;
     PageNavigations *m_navigations;
     NewWindowReceiver *m_receiver;
+    // Whether the page's renderer died, and the viewer's scripts may be missing from the next document.
+    bool m_scriptsToCheck = false;
     QPointer<EmulatorModuleKeeper> m_moduleKeeper;
 };
 
