@@ -20,10 +20,10 @@
         return new TextDecoder().decode(bytes);
     })();
 
-    // The emulator asks before it opens an address (openUrlMode "confirm"): only a recent click or
-    // key press in this frame says yes. No dialog is ever shown. The engine lets a click count in every
-    // frame of its origin, and the movies of one page share their player origin: the click must have
-    // reached this frame itself, within the engine's lifespan of a click (five seconds).
+    // A movie opens a window only in answer to a recent click or key press in this frame, as Flash
+    // Player let it. The engine lets a click count in every frame of its origin, and the movies of one
+    // page share their player origin: the click must have reached this frame itself, within the
+    // engine's lifespan of a click (five seconds).
     var lastInputHere = -Infinity;
     ['pointerdown', 'mousedown', 'keydown', 'touchstart'].forEach(function (type) {
         window.addEventListener(type, function (event) {
@@ -34,7 +34,9 @@
     var clickedRecently = function () {
         return navigator.userActivation.isActive && performance.now() - lastInputHere < 5000;
     };
-    window.confirm = clickedRecently;
+    // The emulator asks before it opens any address (openUrlMode "confirm"); no dialog is ever shown,
+    // and what it may open is decided where it opens it (window.open below).
+    window.confirm = function () { return true; };
 
     // The movie's link to the page that embeds it: its requests and the callbacks it offers travel over
     // the channel that page gives with the movie. Calls between the movie and the page's scripts, which
@@ -142,23 +144,36 @@
         return true;
     }
 
-    // Flash's targets are the page's, whose frame holds this one: "_self" is the embedding page.
+    // Flash's targets are the page's, whose frame holds this one. Flash Player asked for a click only
+    // before it opened a window: a movie sends its own page elsewhere ("_self", "_parent", "_top" or no
+    // target, for the embedding document, its parent and the top) whenever it likes, as the page's own
+    // scripts can, and the embedding document makes that navigation as its own. A new window ("_blank",
+    // or a name of its own) opens only on a click on this movie.
+    var ownPageTarget = /^(_self|_parent|_top|)$/i;
+    function sendOwnPage(url, target) {
+        if (page)
+            page.postMessage({ navigate: { url: String(url), target: String(target).toLowerCase() } });
+    }
     var nativeOpen = window.open;
     window.open = function (url, target) {
         if (ranAsScriptAddress(url))
             return null;
+        var name = String(target || '');
+        if (ownPageTarget.test(name)) {
+            sendOwnPage(url, name);
+            return null;
+        }
         if (!clickedRecently())
             return null;
-        var name = String(target || '');
-        return nativeOpen.call(window, url, /^_self$/i.test(name) ? '_parent' : name);
+        return nativeOpen.call(window, url, name);
     };
     // For a movie that gives no target the emulator assigns its own frame's location, through this
     // (the build points the emulator's binding here): a script address runs in the page as above, any
-    // other address navigates this frame, which the next handler turns into the embedding page's.
+    // other address is the embedding document's to go to.
     Object.defineProperty(window, 'xyscAssignLocation', {
         value: function (location, url) {
             if (!ranAsScriptAddress(url))
-                location.assign(url);
+                sendOwnPage(url, '_self');
         }
     });
     if (window.navigation) {
@@ -167,8 +182,8 @@
                 return;
             event.preventDefault();
             var url = new URL(event.destination.url);
-            if (!ranAsScriptAddress(url) && /^https?:$/.test(url.protocol))
-                window.open(url.href, '_parent');
+            if (!ranAsScriptAddress(url))
+                sendOwnPage(url.href, '_self');
         });
     }
 

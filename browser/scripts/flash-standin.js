@@ -162,8 +162,10 @@
 
         function playInEmulator(frame, embed, address, bytes, movieOrigin, line) {
             var channel = new MessageChannel();
-            var networking = (parametersOf(embed).allownetworking || 'all').toLowerCase();
-            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking !== 'none'));
+            // "all", "internal" or "none", as the emulator reads it: anything else is "all".
+            var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
+            networking = networking === 'internal' || networking === 'none' ? networking : 'all';
+            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking));
             frame.addEventListener('load', function () {
                 frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6',
@@ -176,7 +178,8 @@
         // What one movie's player asks of this page: its requests, and, with script access, the callbacks
         // it offers the page's scripts.
         var connections = new Map();
-        function MovieConnection(port, embed, line, movieOrigin, networking) {
+        function MovieConnection(port, embed, line, movieOrigin, networkingMode) {
+            var networking = networkingMode !== 'none';
             var requests = new Map();
             var callbackNames = new Set();
             // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
@@ -370,8 +373,33 @@
                 request.send();
             }
             pollLine();
+            // The movie sends its page elsewhere, as the page's own script would, to a web address and only
+            // with all its networking allowed ("internal" and "none" refuse every navigation), and without
+            // script access, not at all: the document, its parent or the top goes there as if it had
+            // gone itself, through every check of the viewer's for a page's navigation.
+            function navigate(request) {
+                if (!request || networkingMode !== 'all' || !line.scriptAccess)
+                    return;
+                var url;
+                try {
+                    url = new URL(String(request.url));
+                } catch (e) {
+                    return;
+                }
+                if (!mayReach(url))
+                    return;
+                var target = request.target === '_top' ? window.top : request.target === '_parent' ? window.parent : window;
+                try {
+                    target.location.href = url.href;
+                } catch (e) {
+                }
+            }
             port.onmessage = function (event) {
                 var message = event.data || {};
+                if (message.navigate !== undefined) {
+                    navigate(message.navigate);
+                    return;
+                }
                 if (message.fetch !== undefined)
                     start(message.fetch);
                 else if (message.pull !== undefined)

@@ -66,15 +66,16 @@ struct MovieOpenCase
     const char *name;
     bool clicked;
     const char *target;
+    bool opens;
 };
 
 class MovieOpenTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<MovieOpenCase>
 {
 };
 
-// Flash Player let a movie open a window or leave the page only in answer to the user's click; the
-// address then meets the checks a link the user clicked meets.
-TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
+// Flash Player let a movie open a window only in answer to a click on it, and send its own page
+// elsewhere at any time; the address then meets the checks of the page's own navigations.
+TEST_P(MovieOpenTest, MovieOpensAWindowOnlyOnAClickAndItsOwnPageAnyTime)
 {
     const MovieOpenCase &row = GetParam();
     const QString address = tradeAddress("/xysc/history.aspx?movie=") + QLatin1String(row.name);
@@ -87,7 +88,7 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
     auto announced = announcedIn(form->WbVideo);
     ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
 
-    if (!row.clicked) {
+    if (!row.opens) {
         // The movie's first frame has asked to open the address, and gone on.
         ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the movie never made its attempt";
         EXPECT_EQ(requestsFor(address), 0);
@@ -96,7 +97,8 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
         EXPECT_TRUE(playerShown());
         return;
     }
-    clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
+    if (row.clicked)
+        clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
     EXPECT_TRUE(waitForPage(form->WbVideo, address)) << form->WbVideo->LocationURL().toStdString();
     EXPECT_TRUE(announced->contains(address)) << "the live browser's BeforeNavigate2 sees the address";
     EXPECT_EQ(requestsFor(address), 1);
@@ -104,15 +106,16 @@ TEST_P(MovieOpenTest, MovieOpensAnAddressOnlyInAnswerToAClickOnIt)
 }
 
 const MovieOpenCase movieOpenCases[] = {
-    {"FirstFrameNewWindow", false, "_blank"},
-    {"FirstFrameTop", false, "_top"},
-    {"FirstFrameSelf", false, "_self"},
-    {"FirstFrameNoTarget", false, ""},
-    {"FirstFrameNamedFrame", false, "results"},
-    {"ClickNewWindow", true, "_blank"},
-    {"ClickTop", true, "_top"},
-    {"ClickSelf", true, "_self"},
-    {"ClickNoTarget", true, ""},
+    {"FirstFrameNewWindow", false, "_blank", false},
+    {"FirstFrameTop", false, "_top", true},
+    {"FirstFrameParent", false, "_parent", true},
+    {"FirstFrameSelf", false, "_self", true},
+    {"FirstFrameNoTarget", false, "", true},
+    {"FirstFrameNamedFrame", false, "results", false},
+    {"ClickNewWindow", true, "_blank", true},
+    {"ClickTop", true, "_top", true},
+    {"ClickSelf", true, "_self", true},
+    {"ClickNoTarget", true, "", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Movies, MovieOpenTest, ::testing::ValuesIn(movieOpenCases),
@@ -123,6 +126,15 @@ TEST_F(HostileMovieEndToEnd, MovieClickedToThePaymentPageMeetsThePaymentQuestion
     const std::string movie = HostileMovies::opensOnClick(text(site::PaymentPageUrl()), "_blank");
     ASSERT_TRUE(playInLivePlayer(movie, HostileMovies::OpensOnClickColour));
     clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
+    EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }));
+}
+
+// A movie that sends its own page to the payment page, unclicked, meets the payment question as the
+// page's own navigation would.
+TEST_F(HostileMovieEndToEnd, MovieSendingItsPageToThePaymentPageMeetsThePaymentQuestion)
+{
+    const std::string movie = HostileMovies::opensOnFirstFrame(text(site::PaymentPageUrl()), "_self");
+    ASSERT_TRUE(playInLivePlayer(movie, HostileMovies::OpensOnFirstFrameColour));
     EXPECT_TRUE(waitUntil([&] { return questionsAsked() == 1; }));
 }
 
