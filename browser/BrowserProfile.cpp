@@ -51,6 +51,8 @@ QWebEngineProfile *BrowserProfile::shared()
         created->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
         // Flash Player played a movie's sound at once; so does the emulator that stands in for it.
         created->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        // A movie fills the screen at the user's click when its element grants it (WebEnginePage).
+        created->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         // No page may hand an address of another scheme to the desktop's handlers; the only address
         // the viewer ever gives the desktop is the payment page, and it does so itself.
         created->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);

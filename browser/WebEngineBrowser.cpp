@@ -2,6 +2,7 @@
 
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
+#include "browser/FullScreenView.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/OtherApplicationLinks.h"
 #include "browser/RendererCrashRecovery.h"
@@ -70,6 +71,7 @@ void WebEngineBrowser::replacePage()
     old->newWindowReceiver()->disconnect(this);
     m_page = createPage();
     m_readyState = ReadyStateUninitialized;
+    m_fullScreen.reset();
     // A view would give the blank page a renderer; the next page that loads makes one again.
     if (m_view) {
         m_frame->setFocusProxy(nullptr);
@@ -89,8 +91,17 @@ WebEnginePage *WebEngineBrowser::pageForNextWindow()
 
 WebEngineBrowser::~WebEngineBrowser()
 {
-    // The view shows the page, so it goes first.
+    // The view shows the page, so it goes first, back from full screen if it is there.
+    m_fullScreen.reset();
     delete m_frame.data();
+}
+
+void WebEngineBrowser::showFullScreen(bool on)
+{
+    if (on && !m_fullScreen && m_view && m_frame)
+        m_fullScreen = std::make_unique<FullScreenView>(m_view, m_frame);
+    else if (!on)
+        m_fullScreen.reset();
 }
 
 QWidget *WebEngineBrowser::view()

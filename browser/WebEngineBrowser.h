@@ -4,12 +4,15 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class QUrl;
 class QWebEnginePage;
 class QWebEngineView;
 
 namespace browser {
 
+class FullScreenView;
 class WebEnginePage;
 
 // The browser engine on Qt WebEngine, in the profile all browsers share.
@@ -40,6 +43,8 @@ public:
     WebEnginePage *pageForNextWindow();
     void announceFrameComplete(const QString &url);
     void announceOtherApplicationLink(const QString &url);
+    // Called by the page: its view fills the screen, or goes back to its place.
+    void showFullScreen(bool on);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,6 +59,7 @@ private:
 
     QPointer<QWidget> m_frame;
     QPointer<QWebEngineView> m_view;
+    std::unique_ptr<FullScreenView> m_fullScreen;
     WebEnginePage *m_page = nullptr;
     int m_readyState = ReadyStateUninitialized;
 };

@@ -64,7 +64,7 @@ void WebEnginePage::refusePermissions()
     connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);
     });
-    connect(this, &QWebEnginePage::fullScreenRequested, this, [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fullScreenRequested, this, &WebEnginePage::answerFullScreen);
     connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
     connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
@@ -74,6 +74,19 @@ void WebEnginePage::refusePermissions()
 bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     return m_navigations->accept(url, type, isMainFrame);
+}
+
+// Full screen as Flash Player gave it: a movie's player asks, which the engine lets it only on a click or
+// key press in it and only when the movie's element grants full screen (the stand-in's frame then allows
+// it). A page's own request is refused.
+void WebEnginePage::answerFullScreen(QWebEngineFullScreenRequest request)
+{
+    if (request.toggleOn() && request.origin().scheme() != QLatin1String(FlashEmulatorScheme::Name)) {
+        request.reject();
+        return;
+    }
+    request.accept();
+    m_browser->showFullScreen(request.toggleOn());
 }
 
 // The engine asks here first, with nothing but the kind of window; refused, it asks again with the

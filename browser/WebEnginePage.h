@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 
 namespace browser {
@@ -35,6 +36,7 @@ private:
     void refusePermissions();
     void keepEmulatorModuleAfterPlaying(const QUrl &playerScript);
     void giveScriptsIfMissing();
+    void answerFullScreen(QWebEngineFullScreenRequest request);
     void playMoviesAgain();
 
     WebEngineBrowser *m_browser;

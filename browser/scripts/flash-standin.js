@@ -166,6 +166,9 @@
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
             networking = networking === 'internal' || networking === 'none' ? networking : 'all';
             connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking));
+            // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
+            if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
+                frame.setAttribute('allowfullscreen', '');
             frame.addEventListener('load', function () {
                 frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6',

@@ -530,3 +530,90 @@ INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(ot
 } // namespace
 
 #include "HostileMovieEndToEndTest.moc"
+
+namespace {
+
+struct FullScreenCase
+{
+    const char *name;
+    const char *attributes;
+    bool onClick;
+    bool fills;
+};
+
+// The window the viewer fills the screen with, if it shows one.
+QWidget *fullScreenWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isFullScreen())
+            return window;
+    }
+    return nullptr;
+}
+
+class FullScreenTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<FullScreenCase>
+{
+};
+
+// A movie fills the screen as Flash Player let it: on its own request made from a click on it, when its
+// element grants full screen; Esc brings it back to its place, and the window is as it was.
+TEST_P(FullScreenTest, MovieFillsTheScreenOnlyOnAClickWhenItsElementGrantsIt)
+{
+    const FullScreenCase &row = GetParam();
+    const QString name = QString::fromLatin1(row.name);
+    const QString movie = tradeAddress("/hostile/full-") + name + QStringLiteral(".swf");
+    const QString page = tradeAddress("/hostile/full-") + name + QStringLiteral(".html");
+    const QString tried = tradeAddress("/hostile/full-tried-") + name;
+    serveAt(tried, std::string(), "text/plain");
+    serveMovie(movie, HostileMovies::fillsTheScreen(row.onClick, text(tried)));
+    servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
+    showBettingTab();
+    const QRect windowBefore = form->geometry();
+    form->WbBetPage->Navigate(page);
+    const SwfColour colour = row.onClick ? HostileMovies::OpensOnClickColour : HostileMovies::OpensOnFirstFrameColour;
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); }, HungTestMilliseconds)) << "the movie does not show";
+    if (row.onClick)
+        clickPage(form->WbBetPage, QPoint(300, 200));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, HungTestMilliseconds)) << "the movie never asked";
+    if (!row.fills) {
+        QApplication::processEvents();
+        EXPECT_EQ(fullScreenWindow(), nullptr) << "the movie filled the screen";
+        return;
+    }
+    ASSERT_TRUE(waitUntil([&] { return fullScreenWindow() != nullptr; })) << "the movie did not fill the screen";
+    QWidget *window = fullScreenWindow();
+    auto *view = window->findChild<QWebEngineView *>();
+    ASSERT_TRUE(view && view->focusProxy());
+    QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return fullScreenWindow() == nullptr; })) << "Esc did not bring the movie back";
+    EXPECT_TRUE(waitUntil([&] { return form->WbBetPage->findChild<QWebEngineView *>() != nullptr; })) << "the page is not back in its place";
+    EXPECT_EQ(form->geometry(), windowBefore);
+    EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); })) << "the movie does not show in its place again";
+}
+
+const FullScreenCase fullScreenCases[] = {
+    {"GrantedAndClicked", "allowfullscreen=\"true\"", true, true},
+    {"NotGranted", "", true, false},
+    {"GrantedButNotClicked", "allowfullscreen=\"true\"", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, FullScreenTest, ::testing::ValuesIn(fullScreenCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A page's own request to fill the screen, made from a click, is refused: only a movie's is taken.
+TEST_F(HostileMovieEndToEnd, PagesOwnFullScreenRequestIsRefused)
+{
+    const QString page = tradeAddress("/hostile/page-full.html");
+    servePage(page, QStringLiteral("<body style=\"margin:0;height:600px\" onclick=\"new Image().src = '/hostile/page-full-clicked';"
+                                   " document.documentElement.requestFullscreen()\">a page</body>"));
+    showBettingTab();
+    form->WbBetPage->Navigate(page);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, page));
+    clickPage(form->WbBetPage, QPoint(300, 200));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/hostile/page-full-clicked")) == 1; }, HungTestMilliseconds))
+        << "the click did not reach the page";
+    EXPECT_EQ(runScript(form->WbBetPage, QStringLiteral("String(document.fullscreenElement)")).toString(), QStringLiteral("null"));
+    EXPECT_EQ(fullScreenWindow(), nullptr);
+}
+
+} // namespace

@@ -45,6 +45,23 @@ std::string HostileMovies::opensOnClick(const std::string &url, const std::strin
     return StageMovie::stopOnNextFrame(swf);
 }
 
+std::string HostileMovies::fillsTheScreen(bool onClick, const std::string &markerUrl)
+{
+    const SwfColour colour = onClick ? OpensOnClickColour : OpensOnFirstFrameColour;
+    SwfWriter swf = StageMovie::start(colour);
+    // Stage.displayState = "fullScreen"; loadVariablesNum(markerUrl, 0);
+    SwfActions request;
+    request.pushString("Stage").getVariable().pushString("displayState").pushString("fullScreen").setMember();
+    request.pushString(markerUrl).pushString("_level0").loadVariablesNum();
+    if (onClick) {
+        swf.placeObject(swf.defineButton(StageMovie::wholeStage(colour), request.bytes()), StageDepth, 0, 0);
+    } else {
+        swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageDepth, 0, 0);
+        swf.doAction(request.bytes());
+    }
+    return StageMovie::stopOnNextFrame(swf);
+}
+
 std::string HostileMovies::opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);

@@ -31,6 +31,9 @@ public:
     static std::string opensOnClick(const std::string &url, const std::string &target, const std::string &markerUrl = {});
     // Asks to open the address on every other frame, for as long as it plays, clicked or not, and
     // requests markerUrl in the background right after each time, so that each try is seen.
+    // Asks to fill the screen (Stage.displayState = "fullScreen") when the stage, all of it one button,
+    // is clicked, or, when not onClick, on its first frame; then requests markerUrl in the background.
+    static std::string fillsTheScreen(bool onClick, const std::string &markerUrl);
     static std::string opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl);
     // Reads the value the movie keeps in the named Flash shared object, requests
     // reportUrl + "?seen=" + that value, then keeps valueToWrite there instead. The request is made in

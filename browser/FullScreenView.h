@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QWebEngineView;
+
+namespace browser {
+
+// A browser's view over the whole screen, for a movie that asked to fill it: the view leaves its place
+// in the window for a window of its own, and goes back when this goes (the page left full screen: Esc,
+// or the movie's own request).
+class FullScreenView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the view out of home, whose layout holds it, and fills the screen with it.
+    FullScreenView(QWebEngineView *view, QWidget *home);
+    ~FullScreenView() override;
+
+private:
+    QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_home;
+};
+
+} // namespace browser
