@@ -1,5 +1,6 @@
 #include "browser/MovieHostGate.h"
 
+#include "browser/CallsSchemeJob.h"
 #include "browser/WebOrigin.h"
 
 #include <QBuffer>
@@ -27,19 +28,6 @@ const QString ReadPath = QStringLiteral("/read");
 const QString CancelPath = QStringLiteral("/cancel");
 constexpr int MostRedirects = 10;
 constexpr qsizetype MostBodyBytes = 512 * 1024;
-
-QString formValue(const QUrlQuery &query, const QString &name)
-{
-    QByteArray encoded = query.queryItemValue(name, QUrl::FullyEncoded).toLatin1();
-    return QUrl::fromPercentEncoding(encoded.replace('+', "%20"));
-}
-
-void replyJson(QWebEngineUrlRequestJob *job, const QJsonObject &message)
-{
-    auto *body = new QBuffer(job);
-    body->setData(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    job->reply(QByteArrayLiteral("application/json"), body);
-}
 
 const QJsonObject Failed{{QStringLiteral("failed"), true}};
 
@@ -121,7 +109,7 @@ bool MovieHostGate::mayReach(const QUrl &url, const QString &pageOrigin)
 void MovieHostGate::answer(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin)
 {
     const QString path = job->requestUrl().path();
-    const int id = formValue(QUrlQuery(job->requestUrl()), QStringLiteral("id")).toInt();
+    const int id = CallsSchemeJob::field(job, QStringLiteral("id")).toInt();
     if (path == FetchPath) {
         start(job, token, pageOrigin);
     } else if (path == ReadPath) {
@@ -129,32 +117,31 @@ void MovieHostGate::answer(QWebEngineUrlRequestJob *job, const QString &token, c
     } else {
         if (m_requests.value(id).token == token)
             cancel(id);
-        replyJson(job, QJsonObject());
+        CallsSchemeJob::replyJson(job, QJsonObject());
     }
 }
 
 void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin)
 {
-    const QUrlQuery query(job->requestUrl());
-    const QUrl url(formValue(query, QStringLiteral("url")), QUrl::StrictMode);
-    const QByteArray method = formValue(query, QStringLiteral("method")).toLatin1().toUpper();
-    const QByteArray body = QByteArray::fromBase64(formValue(query, QStringLiteral("body")).toLatin1());
+    const QUrl url(CallsSchemeJob::field(job, QStringLiteral("url")), QUrl::StrictMode);
+    const QByteArray method = CallsSchemeJob::field(job, QStringLiteral("method")).toLatin1().toUpper();
+    const QByteArray body = QByteArray::fromBase64(CallsSchemeJob::field(job, QStringLiteral("body")).toLatin1());
     int open = 0;
     for (const Request &request : std::as_const(m_requests))
         open += request.token == token ? 1 : 0;
     if (!mayReach(url, pageOrigin) || (method != "GET" && method != "POST") || open >= MostRequestsPerLine || body.size() > MostBodyBytes) {
-        replyJson(job, Failed);
+        CallsSchemeJob::replyJson(job, Failed);
         return;
     }
     QPointer<QWebEngineUrlRequestJob> waiting(job);
-    const QJsonArray headers = QJsonDocument::fromJson(formValue(query, QStringLiteral("headers")).toUtf8()).array();
+    const QJsonArray headers = QJsonDocument::fromJson(CallsSchemeJob::field(job, QStringLiteral("headers")).toUtf8()).array();
     whenReachable(url, pageOrigin, job, [this, waiting, token, pageOrigin, url, method, body, headers](bool reachable) {
         if (!waiting)
             return;
         if (reachable)
             send(waiting, token, pageOrigin, url, method, body, headers);
         else
-            replyJson(waiting, Failed);
+            CallsSchemeJob::replyJson(waiting, Failed);
     });
 }
 
@@ -223,13 +210,13 @@ void MovieHostGate::send(QWebEngineUrlRequestJob *job, const QString &token, con
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) {
             cancel(id);
-            replyJson(waiting, Failed);
+            CallsSchemeJob::replyJson(waiting, Failed);
             return;
         }
         QJsonArray headerList;
         for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
             headerList.append(QJsonArray{QString::fromLatin1(header.first), QString::fromLatin1(header.second)});
-        replyJson(waiting, QJsonObject{
+        CallsSchemeJob::replyJson(waiting, QJsonObject{
                                {QStringLiteral("id"), id},
                                {QStringLiteral("head"),
                                 QJsonObject{{QStringLiteral("status"), status},
@@ -256,7 +243,7 @@ void MovieHostGate::read(QWebEngineUrlRequestJob *job, const QString &token, int
 {
     const auto request = m_requests.find(id);
     if (request == m_requests.end() || request->token != token || request->waitingRead) {
-        replyJson(job, Failed);
+        CallsSchemeJob::replyJson(job, Failed);
         return;
     }
     request->waitingRead = job;
@@ -272,7 +259,7 @@ void MovieHostGate::answerRead(int id)
     if (!reply) {
         QWebEngineUrlRequestJob *job = request->waitingRead;
         m_requests.erase(request);
-        replyJson(job, Failed);
+        CallsSchemeJob::replyJson(job, Failed);
         return;
     }
     const QByteArray chunk = reply->read(ChunkSize);
@@ -288,14 +275,14 @@ void MovieHostGate::answerRead(int id)
     }
     const bool failed = reply->error() != QNetworkReply::NoError;
     cancel(id);
-    replyJson(job, failed ? Failed : QJsonObject{{QStringLiteral("done"), true}});
+    CallsSchemeJob::replyJson(job, failed ? Failed : QJsonObject{{QStringLiteral("done"), true}});
 }
 
 void MovieHostGate::cancel(int id)
 {
     const Request request = m_requests.take(id);
     if (request.waitingRead)
-        replyJson(request.waitingRead, Failed);
+        CallsSchemeJob::replyJson(request.waitingRead, Failed);
     if (request.reply) {
         request.reply->disconnect(this);
         request.reply->abort();

@@ -2,6 +2,7 @@
 
 #include "browser/FlashEmulatorScheme.h"
 #include "browser/MovieHostGate.h"
+#include "browser/CallsSchemeJob.h"
 #include "browser/WebOrigin.h"
 
 #include <QBuffer>
@@ -20,20 +21,6 @@ const QString CallPath = QStringLiteral("/call");
 const QString AnswerPath = QStringLiteral("/answer");
 // A player that has not asked for this long has gone with its frame.
 constexpr int PlayerLeaseMs = 60000;
-
-// A field of the query as a form encoding wrote it (a space as "+").
-QString formValue(const QUrlQuery &query, const QString &name)
-{
-    QByteArray encoded = query.queryItemValue(name, QUrl::FullyEncoded).toLatin1();
-    return QUrl::fromPercentEncoding(encoded.replace('+', "%20"));
-}
-
-void reply(QWebEngineUrlRequestJob *job, const QJsonObject &message)
-{
-    auto *body = new QBuffer(job);
-    body->setData(QJsonDocument(message).toJson(QJsonDocument::Compact));
-    job->reply(QByteArrayLiteral("application/json"), body);
-}
 
 // A JSON value sent as text: "[value]", so that any value, undefined ("[]") included, travels.
 QJsonValue valueIn(const QString &text)
@@ -112,19 +99,19 @@ MovieScriptAccess::End MovieScriptAccess::endOf(const QString &origin, const QUr
 // The host gate's requests come from the document that opened the line, with the line's token.
 void MovieScriptAccess::answerGateRequest(QWebEngineUrlRequestJob *job)
 {
-    const QString token = formValue(QUrlQuery(job->requestUrl()), QStringLiteral("token"));
+    const QString token = CallsSchemeJob::field(job, QStringLiteral("token"));
     const std::shared_ptr<Line> line = m_lines.value(token);
     if (!line && !token.isEmpty() && !m_ended.contains(token) && m_waitingForOpening.size() < 256) {
         m_waitingForOpening.insert(token, job);
         QTimer::singleShot(OpeningTimeoutMs, job, [this, job, token] {
             if (m_waitingForOpening.remove(token, job) > 0)
-                reply(job, QJsonObject{{QStringLiteral("failed"), true}});
+                CallsSchemeJob::replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
         });
         return;
     }
     if (!line || !line->page || job->requestMethod() != "GET"
         || endOf(line->opening.origin, job->requestUrl(), job->initiator()) != End::Page) {
-        reply(job, QJsonObject{{QStringLiteral("failed"), true}});
+        CallsSchemeJob::replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
         return;
     }
     MovieHostGate::instance().answer(job, token, line->opening.origin);
@@ -132,15 +119,14 @@ void MovieScriptAccess::answerGateRequest(QWebEngineUrlRequestJob *job)
 
 std::shared_ptr<MovieScriptAccess::Line> MovieScriptAccess::lineFor(QWebEngineUrlRequestJob *job, End *end)
 {
-    const QUrlQuery query(job->requestUrl());
     std::shared_ptr<Line> line;
-    const QString token = formValue(query, QStringLiteral("token"));
+    const QString token = CallsSchemeJob::field(job, QStringLiteral("token"));
     if (!token.isEmpty()) {
         line = m_lines.value(token);
         *end = line ? endOf(line->opening.origin, job->requestUrl(), job->initiator()) : End::None;
         return *end == End::Movie ? line : nullptr;
     }
-    const QString name = formValue(query, QStringLiteral("line"));
+    const QString name = CallsSchemeJob::field(job, QStringLiteral("line"));
     for (const std::shared_ptr<Line> &candidate : std::as_const(m_lines)) {
         if (!name.isEmpty() && candidate->opening.line == name) {
             *end = endOf(candidate->opening.origin, job->requestUrl(), job->initiator());
@@ -162,9 +148,8 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
     const QString path = job->requestUrl().path();
     if (!line || !line->page || job->requestMethod() != "GET") {
         // A line that ended says so; one not known yet may be: its opening travels apart from this.
-        const QUrlQuery query(job->requestUrl());
-        const bool ended = m_ended.contains(formValue(query, QStringLiteral("token"))) || m_ended.contains(formValue(query, QStringLiteral("line")));
-        reply(job, ended ? QJsonObject{{QStringLiteral("ended"), true}} : QJsonObject());
+        const bool ended = m_ended.contains(CallsSchemeJob::field(job, QStringLiteral("token"))) || m_ended.contains(CallsSchemeJob::field(job, QStringLiteral("line")));
+        CallsSchemeJob::replyJson(job, ended ? QJsonObject{{QStringLiteral("ended"), true}} : QJsonObject());
         return;
     }
     const MovieCallLine::Side side = end == End::Movie ? MovieCallLine::Movie : MovieCallLine::Page;
@@ -181,7 +166,7 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
             return;
         *answered = true;
         if (pending)
-            reply(pending, message);
+            CallsSchemeJob::replyJson(pending, message);
     }};
     const QString token = line->opening.token;
     std::weak_ptr<Line> weakLine = line;
@@ -201,18 +186,17 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
             waiting->calls.abandon(id);
     });
 
-    const QUrlQuery query(job->requestUrl());
     if (polls) {
         line->calls.poll(side, std::move(waiter));
     } else if (path == CallPath) {
-        const QJsonValue call = valueIn(formValue(query, QStringLiteral("call")));
+        const QJsonValue call = valueIn(CallsSchemeJob::field(job, QStringLiteral("call")));
         // Only the page calls a movie that has no script access; each side's calls are objects.
         if (!call.isObject() || (side == MovieCallLine::Movie && !line->opening.scriptAccess))
             waiter.reply(QJsonObject());
         else
             line->calls.call(side, call, std::move(waiter));
     } else if (path == AnswerPath) {
-        line->calls.answer(side, valueIn(formValue(query, QStringLiteral("value"))), std::move(waiter));
+        line->calls.answer(side, valueIn(CallsSchemeJob::field(job, QStringLiteral("value"))), std::move(waiter));
     } else {
         waiter.reply(QJsonObject());
     }

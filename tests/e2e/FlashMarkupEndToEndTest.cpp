@@ -64,10 +64,7 @@ TEST_P(MarkupTest, MoviePlaysAtTheElementsPlace)
     const QString movie = tradeAddress("/markup/movie.swf");
     const QString other = tradeAddress("/markup/other.swf");
     const QString data = tradeAddress("/markup/data.txt");
-    standin::ServedAnswer answer;
-    answer.contentType = "text/plain";
-    answer.body = "value=fromdata";
-    ViewerHarness::site().serve(text(data), answer);
+    serveData(data);
     serveMovie(movie, ConnectedMovies::dataLoader(text(data), text(tradeAddress("/markup/report"))));
     serveMovie(other, ConnectedMovies::dataLoader(text(tradeAddress("/markup/other-data.txt")), text(tradeAddress("/markup/report"))));
     const QString markup = QString::fromLatin1(row.markup).replace(QLatin1String("{movie}"), movie).replace(QLatin1String("{other}"), other);
@@ -123,10 +120,7 @@ TEST_P(FramedMarkupTest, MoviePlaysInAFrame)
         return (row.otherHost ? QStringLiteral("http://") + site::VideoHost() : tradeAddress("")) + QLatin1String(path);
     };
     const QString data = address("/framed/data.txt");
-    standin::ServedAnswer answer;
-    answer.contentType = "text/plain";
-    answer.body = "value=fromdata";
-    ViewerHarness::site().serve(text(data), answer);
+    serveData(data);
     serveMovie(address("/framed/movie.swf"), ConnectedMovies::dataLoader(text(data), text(address("/framed/report"))));
     QString inner = QStringLiteral("<body style=\"margin:0\"><embed src=\"%1\" type=\"application/x-shockwave-flash\" width=\"300\" height=\"200\"></body>")
                         .arg(address("/framed/movie.swf"));
@@ -169,10 +163,7 @@ class OutOfSightTest : public FlashMarkupEndToEnd, public ::testing::WithParamIn
 TEST_P(OutOfSightTest, MovieOutOfSightKeepsRunning)
 {
     const QString data = tradeAddress("/unseen/data.txt");
-    standin::ServedAnswer answer;
-    answer.contentType = "text/plain";
-    answer.body = "value=fromdata";
-    ViewerHarness::site().serve(text(data), answer);
+    serveData(data);
     serveMovie(tradeAddress("/unseen/movie.swf"), ConnectedMovies::dataLoader(text(data), text(tradeAddress("/unseen/report"))));
     servePage(tradeAddress("/unseen/page.html"),
               QStringLiteral("<body style=\"margin:0\"><p>A page</p><embed src=\"%1\" type=\"application/x-shockwave-flash\" width=\"8\" height=\"8\" style=\"%2\"></body>")

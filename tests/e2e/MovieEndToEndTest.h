@@ -59,6 +59,14 @@ protected:
     {
         serveAt(address, text(html), "text/html; charset=utf-8");
     }
+    // Variables for a movie to load (ConnectedMovies::dataLoader): "value=fromdata".
+    static void serveData(const QString &address)
+    {
+        standin::ServedAnswer data;
+        data.contentType = "text/plain";
+        data.body = "value=fromdata";
+        ViewerHarness::site().serve(text(address), data);
+    }
     static int requestsFor(const QString &url) { return ViewerHarness::site().log().countFor(text(url)); }
     // The markup of a page that embeds a movie over all of its area.
     static QString pageEmbedding(const QString &movie, const QString &attributes = QString())

@@ -25,13 +25,6 @@ protected:
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(ViewerHarness::site().port()).arg(QLatin1String(path));
     }
-    static void serveDataAt(const QString &address)
-    {
-        standin::ServedAnswer data;
-        data.contentType = "text/plain";
-        data.body = "value=fromdata";
-        ViewerHarness::site().serve(text(address), data);
-    }
     // Shows the page with the two embeds, the control first.
     void showPage(const QString &controlEmbed, const QString &triedEmbed)
     {
@@ -54,7 +47,7 @@ protected:
     // The control movie, from the page's own host, and the wait until it has read its data and told so.
     void serveControl()
     {
-        serveDataAt(tradeAddress("/reach/control-data.txt"));
+        serveData(tradeAddress("/reach/control-data.txt"));
         serveMovie(tradeAddress("/reach/control.swf"), dataMovie(tradeAddress("/reach/control-data.txt"), tradeAddress("/reach/control-report")));
     }
     QString controlEmbed() const { return embed(tradeAddress("/reach/control.swf")); }
@@ -99,7 +92,7 @@ TEST_P(MovieAddressTest, IsPlayedOnlyFromTheWebAndWhenServedAsAMovie)
     const QString ran = tradeAddress("/reach/script-ran");
     const QString triedData = tradeAddress("/reach/tried-data.txt");
     const QString movie = tradeAddress("/reach/tried.swf");
-    serveDataAt(triedData);
+    serveData(triedData);
     standin::ServedAnswer answer;
     answer.contentType = row.contentType;
     answer.headers = row.headers;
@@ -165,7 +158,7 @@ TEST_P(MovieRequestTest, NeverLeaves)
     const QString data = QString::fromLatin1(row.data)
                              .replace(QLatin1String("{own}"), tradeAddress("/reach/tried-data.txt"))
                              .replace(QLatin1String("{loopback}"), loopbackAddress("/reach/tried-data.txt"));
-    serveDataAt(data);
+    serveData(data);
     serveMovie(tradeAddress("/reach/tried.swf"), dataMovie(data, tradeAddress("/reach/tried-report")));
     serveControl();
     showPage(controlEmbed(), embed(tradeAddress("/reach/tried.swf"), QLatin1String(row.attributes)));
@@ -201,7 +194,7 @@ TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
     const QString movie = videoAddress("/reach/other-site.swf");
     const QString data = videoAddress("/reach/other-site-data.txt");
     const QString report = tradeAddress("/reach/other-site-report");
-    serveDataAt(data);
+    serveData(data);
     serveMovie(movie, dataMovie(data, report));
     serveControl();
     showPage(controlEmbed(), embed(movie));

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class QWebEngineUrlRequestJob;
+
+namespace browser {
+
+// What the handlers of the calls scheme (MovieScriptAccess, MovieHostGate) read of a request and how
+// they answer it: the scripts in pages ask with a query that a form encoding wrote, and are answered
+// with JSON.
+namespace CallsSchemeJob {
+// A field of the request's query (a space written as "+").
+QString field(const QWebEngineUrlRequestJob *job, const QString &name);
+void replyJson(QWebEngineUrlRequestJob *job, const QJsonObject &message);
+} // namespace CallsSchemeJob
+
+} // namespace browser
