@@ -21,4 +21,9 @@ void replyJson(QWebEngineUrlRequestJob *job, const QJsonObject &message)
     job->reply(QByteArrayLiteral("application/json"), body);
 }
 
+void replyFailed(QWebEngineUrlRequestJob *job)
+{
+    replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
+}
+
 } // namespace browser::CallsSchemeJob

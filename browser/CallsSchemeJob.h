@@ -14,6 +14,8 @@ namespace CallsSchemeJob {
 // A field of the request's query (a space written as "+").
 QString field(const QWebEngineUrlRequestJob *job, const QString &name);
 void replyJson(QWebEngineUrlRequestJob *job, const QJsonObject &message);
+// The answer to a request that was refused or could not be carried out: {"failed": true}.
+void replyFailed(QWebEngineUrlRequestJob *job);
 } // namespace CallsSchemeJob
 
 } // namespace browser

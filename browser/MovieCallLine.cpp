@@ -30,31 +30,32 @@ void MovieCallLine::deliver(Side side, const QJsonObject &message)
         state.queued.push_back(message);
 }
 
+// Answers the request with the first message that waits for the side, if one does.
+bool MovieCallLine::takeQueued(SideState &state, Waiter &waiter)
+{
+    if (state.queued.empty())
+        return false;
+    const QJsonObject next = state.queued.front();
+    state.queued.pop_front();
+    waiter.reply(next);
+    return true;
+}
+
 void MovieCallLine::block(Side side, Waiter waiter)
 {
     SideState &state = m_sides[side];
     // A side makes one request at a time from its thread: one still open was given up.
     release(state.blocked, QJsonObject());
-    if (!state.queued.empty()) {
-        const QJsonObject next = state.queued.front();
-        state.queued.pop_front();
-        waiter.reply(next);
-        return;
-    }
-    state.blocked = std::move(waiter);
+    if (!takeQueued(state, waiter))
+        state.blocked = std::move(waiter);
 }
 
 void MovieCallLine::poll(Side side, Waiter waiter)
 {
     SideState &state = m_sides[side];
     release(state.polling, QJsonObject());
-    if (!state.queued.empty() && !state.blocked.reply) {
-        const QJsonObject next = state.queued.front();
-        state.queued.pop_front();
-        waiter.reply(next);
-        return;
-    }
-    state.polling = std::move(waiter);
+    if (state.blocked.reply || !takeQueued(state, waiter))
+        state.polling = std::move(waiter);
 }
 
 void MovieCallLine::call(Side side, const QJsonValue &call, Waiter waiter)
@@ -87,10 +88,6 @@ void MovieCallLine::abandon(quint64 waiterId)
             release(state.polling, QJsonObject());
     }
 }
-
-} // namespace browser
-
-namespace browser {
 
 void MovieCallLine::close()
 {

@@ -65,6 +65,7 @@ private:
     void deliver(Side side, const QJsonObject &message);
     void block(Side side, Waiter waiter);
     static void release(Waiter &waiter, const QJsonObject &message);
+    static bool takeQueued(SideState &state, Waiter &waiter);
 
     SideState m_sides[2];
 };

@@ -29,8 +29,6 @@ const QString CancelPath = QStringLiteral("/cancel");
 constexpr int MostRedirects = 10;
 constexpr qsizetype MostBodyBytes = 512 * 1024;
 
-const QJsonObject Failed{{QStringLiteral("failed"), true}};
-
 // What a page's scripts may not set on a request (the fetch standard's forbidden names), nor a movie.
 bool isForbiddenHeader(const QByteArray &name)
 {
@@ -130,7 +128,7 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
     for (const Request &request : std::as_const(m_requests))
         open += request.token == token ? 1 : 0;
     if (!mayReach(url, pageOrigin) || (method != "GET" && method != "POST") || open >= MostRequestsPerLine || body.size() > MostBodyBytes) {
-        CallsSchemeJob::replyJson(job, Failed);
+        CallsSchemeJob::replyFailed(job);
         return;
     }
     QPointer<QWebEngineUrlRequestJob> waiting(job);
@@ -141,7 +139,7 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
         if (reachable)
             send(waiting, token, pageOrigin, url, method, body, headers);
         else
-            CallsSchemeJob::replyJson(waiting, Failed);
+            CallsSchemeJob::replyFailed(waiting);
     });
 }
 
@@ -210,7 +208,7 @@ void MovieHostGate::send(QWebEngineUrlRequestJob *job, const QString &token, con
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 0) {
             cancel(id);
-            CallsSchemeJob::replyJson(waiting, Failed);
+            CallsSchemeJob::replyFailed(waiting);
             return;
         }
         QJsonArray headerList;
@@ -243,7 +241,7 @@ void MovieHostGate::read(QWebEngineUrlRequestJob *job, const QString &token, int
 {
     const auto request = m_requests.find(id);
     if (request == m_requests.end() || request->token != token || request->waitingRead) {
-        CallsSchemeJob::replyJson(job, Failed);
+        CallsSchemeJob::replyFailed(job);
         return;
     }
     request->waitingRead = job;
@@ -259,7 +257,7 @@ void MovieHostGate::answerRead(int id)
     if (!reply) {
         QWebEngineUrlRequestJob *job = request->waitingRead;
         m_requests.erase(request);
-        CallsSchemeJob::replyJson(job, Failed);
+        CallsSchemeJob::replyFailed(job);
         return;
     }
     const QByteArray chunk = reply->read(ChunkSize);
@@ -275,14 +273,17 @@ void MovieHostGate::answerRead(int id)
     }
     const bool failed = reply->error() != QNetworkReply::NoError;
     cancel(id);
-    CallsSchemeJob::replyJson(job, failed ? Failed : QJsonObject{{QStringLiteral("done"), true}});
+    if (failed)
+        CallsSchemeJob::replyFailed(job);
+    else
+        CallsSchemeJob::replyJson(job, QJsonObject{{QStringLiteral("done"), true}});
 }
 
 void MovieHostGate::cancel(int id)
 {
     const Request request = m_requests.take(id);
     if (request.waitingRead)
-        CallsSchemeJob::replyJson(request.waitingRead, Failed);
+        CallsSchemeJob::replyFailed(request.waitingRead);
     if (request.reply) {
         request.reply->disconnect(this);
         request.reply->abort();

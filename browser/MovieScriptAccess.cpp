@@ -67,8 +67,8 @@ void MovieScriptAccess::endLine(const QString &token)
     if (m_ended.size() > 4096)
         m_ended.clear();
     m_ended.insert(line->opening.token);
-    MovieHostGate::instance().endRequestsOf(line->opening.token);
     m_ended.insert(line->opening.line);
+    MovieHostGate::instance().endRequestsOf(line->opening.token);
     line->calls.close();
 }
 
@@ -105,13 +105,13 @@ void MovieScriptAccess::answerGateRequest(QWebEngineUrlRequestJob *job)
         m_waitingForOpening.insert(token, job);
         QTimer::singleShot(OpeningTimeoutMs, job, [this, job, token] {
             if (m_waitingForOpening.remove(token, job) > 0)
-                CallsSchemeJob::replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
+                CallsSchemeJob::replyFailed(job);
         });
         return;
     }
     if (!line || !line->page || job->requestMethod() != "GET"
         || endOf(line->opening.origin, job->requestUrl(), job->initiator()) != End::Page) {
-        CallsSchemeJob::replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
+        CallsSchemeJob::replyFailed(job);
         return;
     }
     MovieHostGate::instance().answer(job, token, line->opening.origin);

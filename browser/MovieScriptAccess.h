@@ -43,7 +43,7 @@ public:
     // The stand-in's report of a line it opened, as JSON text: {"token", "line", "origin", "access"}.
     void open(QWebEnginePage *page, const QString &reportJson);
     // How many lines are open, for every page.
-    int grantsHeld() const { return int(m_lines.size()); }
+    int linesOpen() const { return int(m_lines.size()); }
 
     // Answers a request of the calls scheme: JSON text, a message of MovieCallLine's.
     void answer(QWebEngineUrlRequestJob *job);

@@ -43,7 +43,7 @@ const QString &frameScriptSource()
                                          QLatin1String(FlashEmulatorScheme::CallsName));
         // A frame is given the script twice (the profile's and its page's); it runs once.
         return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
-            + QLatin1Char('\n') + sourceOf("bytes-as-text.js") + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
+            + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
     }();
     return source;
 }

@@ -18,9 +18,6 @@ namespace browser {
 //                                                                  once the frame holds an embed
 //   DOM bridge       dom-bridge.js                       isolated  on demand: a read or writes of a       its result
 //                                                                  browser control's document (runScript)
-//
-// The frame script carries bytes-as-text.js too: the body a movie sends to another host travels to the
-// viewer as base64 text, in the request's address.
 class PageScripts
 {
 public:

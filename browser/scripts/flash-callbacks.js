@@ -101,6 +101,6 @@
     document.addEventListener('xysc-flash-page-call', function (event) {
         var link = linkIn(event.detail);
         if (link)
-            converse(link, '/answer', { value: asLineValue(runMovieCall(parse(String(event.detail)).call)) });
+            converse(link, '/answer', { value: asLineValue(runMovieCall(link.call)) });
     });
 })();

@@ -4,9 +4,8 @@
 (function () {
     'use strict';
 
+    // Run once per frame: the viewer gives it only where the list has no Flash yet (PageScripts).
     var original = navigator.plugins;
-    if (original && typeof original.namedItem === 'function' && original.namedItem('Shockwave Flash'))
-        return;
 
     function value(v) { return { value: v, enumerable: true }; }
 

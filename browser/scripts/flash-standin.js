@@ -446,6 +446,14 @@
             };
         }
 
+        // Bytes as base64 text, the way a body a movie sends to another host travels in the address.
+        function base64Of(bytes) {
+            var text = '';
+            for (var i = 0; i < bytes.length; i += 0x8000)
+                text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(text);
+        }
+
         // A request to another origin, made by the viewer for the movie's line.
         function gateSource(url, init, line) {
             var id = null;
@@ -468,7 +476,7 @@
             }
             var head = ask('/fetch', {
                 url: url, method: init.method, headers: JSON.stringify(init.headers || []),
-                body: init.body ? xyscBytesAsText.encode(new Uint8Array(init.body)) : ''
+                body: init.body ? base64Of(new Uint8Array(init.body)) : ''
             }).then(function (request) {
                 var answer = JSON.parse(request.responseText);
                 if (!answer.head)

@@ -254,7 +254,7 @@ TEST_F(MovieReachEndToEnd, ScriptAccessGrantEndsWithItsDocument)
         ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/called?hello")) == shown; }, 30000))
             << "the movie did not call its page";
     }
-    EXPECT_EQ(browser::MovieScriptAccess::instance().grantsHeld(), 1);
+    EXPECT_EQ(browser::MovieScriptAccess::instance().linesOpen(), 1);
 }
 
 // A movie opens a window only in answer to a click on that movie: a click on another movie of the page
