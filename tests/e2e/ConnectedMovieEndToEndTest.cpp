@@ -2,6 +2,7 @@
 
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
+#include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/HostileMovies.h"
 
 
@@ -43,15 +44,6 @@ document.addEventListener('call-movie', function (event) {
     }
     static QString videoAddress(const char *path) { return QStringLiteral("http://") + site::VideoHost() + QLatin1String(path); }
     static QString siteAddress(const char *path) { return QStringLiteral("http://") + site::SiteHost() + QLatin1String(path); }
-    // Serves an endless video stream in the Screen Video codec at the address, with extra headers.
-    static void serveStream(const QString &address, std::vector<std::pair<std::string, std::string>> headers = {})
-    {
-        standin::ServedAnswer answer;
-        answer.contentType = "video/x-flv";
-        answer.headers = std::move(headers);
-        answer.stream = [](const standin::HttpAnswer::ChunkWriter &write) { FlvStream::writeEndless(write); };
-        ViewerHarness::site().serve(text(address), answer);
-    }
 };
 
 struct ScriptAccessCase
@@ -180,12 +172,26 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerCallsTheVideoPagesFunction)
         << callsIn(form->WbVideo).join(QLatin1Char(' ')).toStdString();
 }
 
+struct StreamCase
+{
+    const char *name;
+    void (*write)(const standin::HttpAnswer::ChunkWriter &write);
+};
+
+class LiveStreamTest : public ConnectedMovieEndToEnd, public ::testing::WithParamInterface<StreamCase>
+{
+};
+
 // The live player's movie plays a stream from its own host through NetStream, as live players did; the
-// host sends no CORS header, as video hosts of that time did not. The stream never ends.
-TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
+// host sends no CORS header, as video hosts of that time did not. The stream never ends. H.264 plays
+// though the video page is plain http, which the engine's own decoder is not offered to.
+TEST_P(LiveStreamTest, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
 {
     const QString stream = videoAddress("/kuaiche/scsp/live.flv");
-    serveStream(stream);
+    standin::ServedAnswer answer;
+    answer.contentType = "video/x-flv";
+    answer.stream = GetParam().write;
+    ViewerHarness::site().serve(text(stream), answer);
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
     EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000))
         << "the stream's picture does not show";
@@ -195,6 +201,14 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerPlaysAnEndlessStreamFromItsOwnHost)
     // What a minute of the stream costs in memory is a figure of the benchmark (scripts/bench.sh --stream).
     EXPECT_EQ(requestsFor(stream), 1);
 }
+
+const StreamCase streamCases[] = {
+    {"ScreenVideo", [](const standin::HttpAnswer::ChunkWriter &write) { FlvStream::writeEndless(write); }},
+    {"H264", [](const standin::HttpAnswer::ChunkWriter &write) { standin::H264FlvStream().writeEndless(write); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, LiveStreamTest, ::testing::ValuesIn(streamCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A movie loads another movie from its own host into a level; again no CORS header.
 TEST_F(ConnectedMovieEndToEnd, MovieLoadsAnotherMovieFromItsOwnHostIntoALevel)

@@ -1,6 +1,7 @@
 #include "tools/standin-site/FlvStream.h"
 #include "tools/standin-site/ScreenVideoEncoder.h"
 #include "tools/standin-site/NoisyFlvStream.h"
+#include "tools/standin-site/H264FlvStream.h"
 
 #include <gtest/gtest.h>
 
@@ -292,3 +293,56 @@ TEST(NoisyFlvStreamTest, BitRateIsOfARealVideosOrder)
 }
 
 } // namespace
+
+namespace {
+
+// The tags a string of FLV tags holds: each one's type, timestamp and first two data bytes.
+struct TagSeen
+{
+    int type;
+    std::uint32_t timestamp;
+    int first;
+    int second;
+};
+
+std::vector<TagSeen> tagsIn(const std::string &bytes)
+{
+    std::vector<TagSeen> tags;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const std::uint32_t size = bigEndian(bytes, at + 1, 3);
+        const std::uint32_t timestamp = bigEndian(bytes, at + 4, 3) | bigEndian(bytes, at + 7, 1) << 24;
+        tags.push_back({static_cast<std::uint8_t>(bytes.at(at)), timestamp, static_cast<std::uint8_t>(bytes.at(at + 11)),
+                        static_cast<std::uint8_t>(bytes.at(at + 12))});
+        EXPECT_EQ(bigEndian(bytes, at + 11 + size, 4), 11 + size) << "the size field after a tag";
+        at += 11 + size + 4;
+    }
+    return tags;
+}
+
+} // namespace
+
+// A player joining the stream gets its metadata and decoder configuration before the first picture
+// (the emulator, as Flash Player, makes the video's decoder from the metadata), then pictures only,
+// a pace apart, the file's two seconds over and over.
+TEST(H264FlvStreamTest, OpeningThenPicturesAPaceApartAroundTheLoop)
+{
+    const standin::H264FlvStream stream;
+    const std::vector<TagSeen> opening = tagsIn(stream.tagOfFrame(0));
+    ASSERT_EQ(opening.size(), 3u);
+    EXPECT_EQ(opening[0].type, 18) << "metadata";
+    EXPECT_EQ(opening[1].type, 9);
+    EXPECT_EQ(opening[1].first, 0x17) << "a keyframe of H.264";
+    EXPECT_EQ(opening[1].second, 0) << "the decoder configuration";
+    EXPECT_EQ(opening[2].second, 1) << "a picture";
+    EXPECT_EQ(opening[2].first, 0x17) << "the first picture is a keyframe";
+    for (const int frame : {1, 19, 20, 21, 1000}) {
+        const std::vector<TagSeen> tags = tagsIn(stream.tagOfFrame(frame));
+        ASSERT_EQ(tags.size(), 1u) << frame;
+        EXPECT_EQ(tags[0].type, 9) << frame;
+        EXPECT_EQ(tags[0].second, 1) << frame;
+        EXPECT_EQ(tags[0].timestamp, static_cast<std::uint32_t>(frame) * standin::H264FlvStream::MillisecondsPerFrame) << frame;
+        // A keyframe each second: the loop starts again on one.
+        EXPECT_EQ(tags[0].first == 0x17, frame % standin::H264FlvStream::FramesPerSecond == 0) << frame;
+    }
+}
