@@ -12,12 +12,16 @@
 //                      CPU time and memory while the player plays a live stream, against a stand-in
 //                      site started with --stream-movie (bench/StreamFigures.h); with --direct-fetch,
 //                      the Flash emulator fetches the stream itself (bench/EmulatorDirectFetch.h)
+//   --long-stream SECONDS
+//                      the memory of the whole program while the player plays a live stream of a
+//                      high bit rate for that long (bench/LongStreamFigures.h)
 
 #include "FormMain/TfrmMain.h"
 #include "FormMain/ViewerApplication.h"
 #include "bench/BenchFigures.h"
 #include "bench/EmulatorDirectFetch.h"
 #include "bench/ProcessTree.h"
+#include "bench/LongStreamFigures.h"
 #include "bench/StreamFigures.h"
 #include "browser/BrowserProfile.h"
 #include "browser/FlashEmulatorScheme.h"
@@ -118,10 +122,13 @@ int main(int argc, char **argv)
         afterPlayer = [amount](TfrmMain &window) { soak(window, amount); };
     } else if (mode == "--stream" && amount > 0) {
         afterPlayer = [amount](TfrmMain &window) { new StreamFigures(window.WbVideo, amount); };
+    } else if (mode == "--long-stream" && amount > 0) {
+        afterPlayer = [amount](TfrmMain &window) { new LongStreamFigures(window.WbVideo, amount); };
     } else {
         std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS\n"
                              "                         | --idle-bar-hidden SECONDS\n"
-                             "                         | --soak RELOADS | --stream SECONDS [--direct-fetch]\n");
+                             "                         | --soak RELOADS | --stream SECONDS [--direct-fetch]\n"
+                             "                         | --long-stream SECONDS\n");
         return 2;
     }
 

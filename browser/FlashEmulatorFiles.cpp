@@ -1,7 +1,9 @@
 #include "browser/FlashEmulatorFiles.h"
 
 #include "browser/FlashEmulatorScheme.h"
+#include "browser/PlayerSettings.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -17,6 +19,7 @@ namespace browser {
 
 namespace {
 const char *const ResourceRoot = ":/flash-emulator";
+const QLatin1String SettingsPath("/player-settings.js");
 } // namespace
 
 FlashEmulatorFiles::FlashEmulatorFiles(QObject *parent)
@@ -51,6 +54,14 @@ QString FlashEmulatorFiles::resourceFor(const QUrl &url)
 void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
+    if (job->requestMethod() == "GET" && FlashEmulatorScheme::isPlayerHost(url.host())
+        && url.path(QUrl::FullyDecoded) == SettingsPath) {
+        auto *settings = new QBuffer(job);
+        settings->setData(PlayerSettings::script());
+        settings->open(QIODevice::ReadOnly);
+        job->reply(contentTypeOf(SettingsPath), settings);
+        return;
+    }
     const QString resource = resourceFor(url);
     if (job->requestMethod() != "GET" || resource.isEmpty()) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -8,7 +8,7 @@ namespace browser {
 
 // Answers the Flash emulator's scheme with the files compiled into the program: the player page and
 // its script under :/flash-emulator, Ruffle under :/flash-emulator/ruffle, the same at every player
-// origin. Anything else is not found.
+// origin, and the program's settings for the player page (player-settings.js). Anything else is not found.
 class FlashEmulatorFiles : public QWebEngineUrlSchemeHandler
 {
     Q_OBJECT

@@ -7,16 +7,42 @@
 #   scripts/bench.sh --quick   fewer and shorter runs, for trying a change (about 4 minutes)
 #   scripts/bench.sh --stream  what a live stream costs on its way to the Flash emulator, against the
 #                              emulator fetching it itself (about 20 minutes); builds only what it runs
+#   scripts/bench.sh --long-stream
+#                              the whole program's memory over 10 minutes of a 10 Mbit/s H.264 live
+#                              stream, the player renewed on the way (about 25 minutes, both platforms);
+#                              builds only what it runs
+#   scripts/bench.sh --h264    what the player page's H.264 decoder costs, CPU per second of video, on
+#                              clips ffmpeg makes (installs Debian's ffmpeg when missing; a minute)
 # XYSC_BENCH_RUNS, XYSC_BENCH_MOVIE_RUNS, XYSC_BENCH_REFRESHES, XYSC_BENCH_IDLE_ROUNDS, XYSC_BENCH_IDLE_SECONDS and XYSC_BENCH_RELOADS change the
 # amounts (0 rounds or reloads leaves that figure out); XYSC_BENCH_STREAM_SECONDS (60) and
-# XYSC_BENCH_STREAM_RUNS (3) those of --stream; XYSC_BENCH_PLATFORMS names the platforms.
+# XYSC_BENCH_STREAM_RUNS (3) those of --stream; XYSC_BENCH_LONG_STREAM_SECONDS (600) and
+# XYSC_BENCH_LONG_STREAM_MBIT (10) those of --long-stream; XYSC_BENCH_PLATFORMS names the platforms.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-quick=0 stream=0
+quick=0 stream=0 long_stream=0
+if [ "${1:-}" = --h264 ]; then
+    # The decoder is a file of the build; the clips are made here, as live hosts encoded: baseline
+    # profile, a keyframe every two seconds.
+    "$root/scripts/bootstrap.sh" xysc_flash_emulator_files
+    command -v ffmpeg >/dev/null || {
+        sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends ffmpeg
+    }
+    clips="$(mktemp -d)"
+    trap 'rm -rf "$clips"' EXIT
+    for clip in 640x360:1000k 1280x720:2500k 1280x720:10000k; do
+        ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc2=s=${clip%%:*}:r=25:d=20" -c:v libx264 -profile:v baseline \
+            -pix_fmt yuv420p -b:v "${clip##*:}" -g 50 -f flv "$clips/${clip/:/-}.flv"
+    done
+    node "$root/bench/h264-decoding.js" "${XYSC_BUILD_DIR:-$root/build}" "$clips/640x360-1000k.flv" 25 \
+        "$clips/1280x720-2500k.flv" 25 "$clips/1280x720-10000k.flv" 25
+    exit 0
+fi
 [ "${1:-}" != --quick ] || quick=1
 [ "${1:-}" != --stream ] || stream=1
-if ((stream)); then
+[ "${1:-}" != --long-stream ] || long_stream=1
+if ((stream || long_stream)); then
     "$root/scripts/bootstrap.sh" xysc-timed-viewer xysc-standin-site
 else
     "$root/scripts/bootstrap.sh"
@@ -35,6 +61,8 @@ idle_seconds="${XYSC_BENCH_IDLE_SECONDS:-$idle_seconds}"
 reloads="${XYSC_BENCH_RELOADS:-$reloads}"
 stream_seconds="${XYSC_BENCH_STREAM_SECONDS:-60}"
 stream_runs="${XYSC_BENCH_STREAM_RUNS:-3}"
+long_stream_seconds="${XYSC_BENCH_LONG_STREAM_SECONDS:-600}"
+long_stream_mbit="${XYSC_BENCH_LONG_STREAM_MBIT:-10}"
 platforms="${XYSC_BENCH_PLATFORMS:-offscreen xcb}"
 
 source "$root/scripts/standin-site.sh"
@@ -42,7 +70,11 @@ source "$root/scripts/virtual-display.sh"
 work="$(mktemp -d)"
 STANDIN_PID="" SWF_SITE_PID="" OTHER_HOST_SITE_PID="" XVFB_PID=""
 trap 'for pid in $STANDIN_PID $SWF_SITE_PID $OTHER_HOST_SITE_PID $XVFB_PID; do kill "$pid" 2>/dev/null; done; rm -rf "$work"' EXIT
-if ((stream)); then
+if ((long_stream)); then
+    start_standin_site "$build" "$work/long-stream-site.log" --everyone-signed-in --stream-movie own-host \
+        --h264-stream "$long_stream_mbit" --log-requests
+    long_stream_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
+elif ((stream)); then
     # Two stand-in sites whose movie plays the same stream: one from the movie's own host, one from
     # another host of the site.
     start_standin_site "$build" "$work/other-host-site.log" --everyone-signed-in --stream-movie other-host
@@ -78,12 +110,13 @@ leave_platform() {
 }
 
 viewer="$build/bench/xysc-timed-viewer"
+run_timeout=600
 baseline="$build/bench/xysc-baseline-viewer"
 
 # Runs a program with the profile in the folder given and keeps what it prints in the file named.
 measure_in() { # home output program args...
     local home="$1" output="$2"; shift 2
-    HOME="$home" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" timeout 600 "$@" 2>/dev/null >>"$output" || true
+    HOME="$home" XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" timeout "$run_timeout" "$@" 2>/dev/null >>"$output" || true
 }
 # Runs a program with an empty profile of its own.
 measure() { # output program args...
@@ -108,6 +141,38 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else
 percent() { awk -v c="$1" -v s="$idle_seconds" 'BEGIN { printf "%.2f", 100 * c / s }'; }
 megabytes() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
+# --long-stream: the viewer plays the stand-in's stream player, the stream H.264 of a high bit rate, for
+# the seconds given, with the player's renewal as the program has it; no baseline.
+if ((long_stream)); then
+    run_timeout=$((long_stream_seconds + 180))
+    export QTWEBENGINE_CHROMIUM_FLAGS="$long_stream_flags"
+    started=$SECONDS
+    stream_address="$(sed -n 's/^stream: .*, at \(.*\)$/\1/p' "$work/long-stream-site.log")"
+    # Each player asks for the stream once: the players a run had are the requests it made.
+    stream_requests() { grep -c "^GET $stream_address\$" "$work/long-stream-site.log" || true; }
+    for p in $platforms; do
+        use_platform "$p"
+        echo "Measuring on $p: ${long_stream_seconds} s of a ${long_stream_mbit} Mbit/s stream..." >&2
+        before="$(stream_requests)"
+        measure "$work/$p-long-stream" "$viewer" --long-stream "$long_stream_seconds"
+        echo "long-stream-players $(($(stream_requests) - before))" >>"$work/$p-long-stream"
+        leave_platform
+    done
+    echo
+    sed -n 's/^stream: \(.*\), at .*/The stream: \1, endless, from the stand-in site./p' "$work/long-stream-site.log"
+    echo "Proportional set size of the whole program (every process), ${long_stream_seconds} s of the stream," \
+        "the player renewed each time the emulator's memory grows by ${XYSC_PLAYER_RENEWAL_MB:-256} MB:"
+    printf '\n| Platform | Peak (MB) | Highest of the last minute (MB) | Picture moving at the end | Players |\n|---|---|---|---|---|\n'
+    for p in $platforms; do
+        printf '| %s | %s | %s | %s | %s |\n' "$p" "$(figure "$p-long-stream" long-stream-peak-pss-mb)" \
+            "$(figure "$p-long-stream" long-stream-last-minute-pss-mb)" \
+            "$( [ "$(figure "$p-long-stream" long-stream-playing)" = 1 ] && echo yes || echo no)" \
+            "$(figure "$p-long-stream" long-stream-players)"
+    done
+    echo "Measured in $((SECONDS - started)) s."
+    exit 0
+fi
+
 # --stream: the viewer plays the stand-in's stream player for the seconds given, once the stream's
 # picture shows, the stream taking one of three ways, in turns. The baseline is the same viewer, movie
 # and stream with the emulator fetching the stream itself from its player frame (the stream is served
@@ -117,7 +182,7 @@ if ((stream)); then
     way_label() {
         case "$1" in
             own-host) echo "The movie's own host: the page fetches, chunks over the channel" ;;
-            other-host) echo "Another host: a hidden page fetches, chunks through C++ as base64" ;;
+            other-host) echo "Another host: the viewer's gate fetches, chunks over the calls scheme" ;;
             direct) echo "Baseline: the emulator fetches it itself (no way through the page)" ;;
         esac
     }

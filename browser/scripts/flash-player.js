@@ -224,6 +224,10 @@
     var answers = new Map();
     function onPageMessage(event) {
         var message = event.data || {};
+        if (message.unmute === true && player) {
+            player.volume = 1;
+            return;
+        }
         var answer = answers.get(message.id);
         if (answer)
             answer(message);
@@ -315,14 +319,24 @@
         });
         emulatorModule.compiled.catch(function () {});
     }
+    // The memory of the emulator's instance: one for the page, whatever plays in it.
+    var emulatorMemory = null;
+    function noteEmulatorMemory(made) {
+        var exports = made.instance.exports;
+        for (var name in exports) {
+            if (!emulatorMemory && exports[name] instanceof WebAssembly.Memory)
+                emulatorMemory = exports[name];
+        }
+        return made;
+    }
     var nativeInstantiateStreaming = WebAssembly.instantiateStreaming;
     WebAssembly.instantiateStreaming = function (source, imports) {
         return Promise.resolve(source).then(function (response) {
             if (!emulatorModule || !(response instanceof Response) || response.headers.get(CompiledModuleHeader) !== 'yes')
-                return nativeInstantiateStreaming.call(WebAssembly, response, imports);
+                return nativeInstantiateStreaming.call(WebAssembly, response, imports).then(noteEmulatorMemory);
             return emulatorModule.compiled.then(function (module) {
                 return WebAssembly.instantiate(module, imports).then(function (instance) {
-                    return { module: module, instance: instance };
+                    return noteEmulatorMemory({ module: module, instance: instance });
                 });
             });
         });
@@ -334,6 +348,10 @@
         var url = new URL(request.url, document.baseURI);
         if (/^https?:$/.test(url.protocol))
             return page ? viaPage(url, request) : Promise.reject(new TypeError('Failed to fetch ' + url.href));
+        // Refused by the page's policy in any case, here without a report of each refusal: the H.264
+        // decoder asks for its module so before it reads it from its own script.
+        if (url.protocol === 'data:')
+            return Promise.reject(new TypeError('Failed to fetch a data address'));
         if (url.protocol !== location.protocol)
             return nativeFetch.call(window, input, init);
         if (emulatorModule && url.href === emulatorModule.href && !emulatorModule.requested) {
@@ -560,13 +578,37 @@
             if (!player)
                 return;
             player.style.visibility = 'visible';
+            // A player that is to take another's place plays silent until it does.
+            if (movie.renewal === true)
+                player.volume = 0;
+            page.postMessage({ playing: true });
             report('played');
+            watchGrowth();
         });
         document.body.appendChild(player);
         watchForFailure(player);
         Promise.resolve().then(function () {
             return player.ruffle().load(configOf(movie));
         }).catch(giveUp);
+    }
+
+    // The emulator keeps the whole of a stream it has read in its WebAssembly memory, which never
+    // shrinks and cannot pass 4 GB, for as long as the movie plays. Once that memory has grown by the
+    // renewal size since the movie started, the page that embeds this one is asked to renew the
+    // player: a page of its own, with an instance of its own, takes this one's place.
+    var RenewalCheckMs = 2000;
+    var renewalBytes = (Number(window.xyscPlayerRenewalMegabytes) || 0) * 1024 * 1024;
+
+    function watchGrowth() {
+        if (renewalBytes <= 0 || !emulatorMemory)
+            return;
+        var atStart = emulatorMemory.buffer.byteLength;
+        var watch = setInterval(function () {
+            if (emulatorMemory.buffer.byteLength - atStart >= renewalBytes) {
+                clearInterval(watch);
+                page.postMessage({ renew: true });
+            }
+        }, RenewalCheckMs);
     }
 
     // One movie per page, from the page that embeds this one, of this player origin's own site.

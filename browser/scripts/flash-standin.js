@@ -160,28 +160,72 @@
             return line;
         }
 
-        function playInEmulator(frame, embed, address, bytes, movieOrigin, line) {
+        // The player keeps a copy of the movie, for a player that renews it; renewal is set for that one.
+        function playInEmulator(frame, embed, address, bytes, movieOrigin, line, renewal) {
             var channel = new MessageChannel();
             // "all", "internal" or "none", as the emulator reads it: anything else is "all".
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
             networking = networking === 'internal' || networking === 'none' ? networking : 'all';
-            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking));
+            frame.xyscMovie = { address: address, bytes: bytes, origin: movieOrigin, scriptAccess: line.scriptAccess };
+            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
+                renew: function () { renewPlayer(frame, embed); },
+                playing: function () { if (frame.xyscOnPlaying) frame.xyscOnPlaying(); }
+            }));
             // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
             if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
                 frame.setAttribute('allowfullscreen', '');
             frame.addEventListener('load', function () {
-                frame.contentWindow.postMessage({ url: address, bytes: bytes, parameters: parametersOf(embed), token: line.token,
+                var given = bytes.slice(0);
+                frame.contentWindow.postMessage({ url: address, bytes: given, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6',
-                                                  objectId: embed.id || embed.getAttribute('name') || '' },
-                                                playerOrigin, [bytes, channel.port2]);
+                                                  objectId: embed.id || embed.getAttribute('name') || '',
+                                                  renewal: renewal === true },
+                                                playerOrigin, [given, channel.port2]);
             }, { once: true });
             frame.src = playerPage;
+        }
+
+        // The emulator's memory only grows while a movie plays: its player asks to be renewed before
+        // that is a danger (see the player page). A second frame plays the movie beneath the first,
+        // silent, over a line and connection of its own; once it has played for RenewalOverlapMs, time
+        // for a stream's first pictures, it takes the first one's place, and the first frame goes with
+        // its memory. A second frame that does not play within RenewalTimeoutMs is given up, and the
+        // first plays on.
+        var RenewalOverlapMs = 2000;
+        var RenewalTimeoutMs = 30000;
+        function renewPlayer(frame, embed) {
+            if (standins.get(embed) !== frame || frame.xyscNext)
+                return;
+            var movie = frame.xyscMovie;
+            var next = document.createElement('iframe');
+            next.name = marker;
+            next.setAttribute('scrolling', 'no');
+            next.style.cssText = frame.style.cssText;
+            frame.parentNode.insertBefore(next, frame);
+            frame.xyscNext = next;
+            var givenUp = setTimeout(function () {
+                closeFrame(next);
+                frame.xyscNext = null;
+            }, RenewalTimeoutMs);
+            next.xyscOnPlaying = function () {
+                next.xyscOnPlaying = null;
+                clearTimeout(givenUp);
+                setTimeout(function () {
+                    if (standins.get(embed) !== frame || !next.isConnected)
+                        return;
+                    standins.set(embed, next);
+                    place(embed, next);
+                    closeFrame(frame);
+                    connections.get(next).unmute();
+                }, RenewalOverlapMs);
+            };
+            playInEmulator(next, embed, movie.address, movie.bytes, movie.origin, openLine(movie.scriptAccess), true);
         }
 
         // What one movie's player asks of this page: its requests, and, with script access, the callbacks
         // it offers the page's scripts.
         var connections = new Map();
-        function MovieConnection(port, embed, line, movieOrigin, networkingMode) {
+        function MovieConnection(port, embed, line, movieOrigin, networkingMode, player) {
             var networking = networkingMode !== 'none';
             var requests = new Map();
             var callbackNames = new Set();
@@ -399,6 +443,10 @@
             }
             port.onmessage = function (event) {
                 var message = event.data || {};
+                if (message.renew === true || message.playing === true) {
+                    (message.renew === true ? player.renew : player.playing)();
+                    return;
+                }
                 if (message.navigate !== undefined) {
                     navigate(message.navigate);
                     return;
@@ -411,6 +459,9 @@
                     cancel(message.cancel);
                 else if (message.callbackOffered !== undefined)
                     offerCallback(message.callbackOffered);
+            };
+            this.unmute = function () {
+                send({ unmute: true });
             };
             this.close = function () {
                 if (polling)
@@ -667,12 +718,18 @@
             frame.style.height = Math.max(height, 1) + 'px';
         }
 
-        function removeStandin(frame, embed) {
+        function closeFrame(frame) {
             if (connections.has(frame)) {
                 connections.get(frame).close();
                 connections.delete(frame);
             }
             frame.remove();
+        }
+
+        function removeStandin(frame, embed) {
+            if (frame.xyscNext)
+                closeFrame(frame.xyscNext);
+            closeFrame(frame);
             sizes.unobserve(embed);
             standins.delete(embed);
         }

@@ -5,6 +5,10 @@
 #include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/HostileMovies.h"
 
+#include <QScopeGuard>
+
+#include <atomic>
+
 
 namespace {
 
@@ -209,6 +213,35 @@ const StreamCase streamCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, LiveStreamTest, ::testing::ValuesIn(streamCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The emulator keeps the whole of a stream it reads. A player whose memory has grown by the renewal
+// size (here 8 MB, of a stream of about 8 Mbit/s) is renewed: a second player takes its place, the
+// first one's stream ends with it, and the picture moves on across the change.
+TEST_F(ConnectedMovieEndToEnd, LivePlayerIsRenewedAsItsStreamFillsItsMemory)
+{
+    qputenv("XYSC_PLAYER_RENEWAL_MB", "8");
+    const auto unset = qScopeGuard([] { qunsetenv("XYSC_PLAYER_RENEWAL_MB"); });
+    const QString stream = videoAddress("/kuaiche/scsp/heavy.flv");
+    // The streams being written: each player holds one for as long as it plays.
+    static std::atomic<int> streaming{0};
+    streaming = 0;
+    standin::ServedAnswer answer;
+    answer.contentType = "video/x-flv";
+    answer.stream = [](const standin::HttpAnswer::ChunkWriter &write) {
+        ++streaming;
+        const auto ended = qScopeGuard([] { --streaming; });
+        standin::H264FlvStream(100000).writeEndless(write);
+    };
+    ViewerHarness::site().serve(text(stream), answer);
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
+    EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(stream) >= 2; }, 60000)) << "the player was not renewed";
+    EXPECT_TRUE(waitUntil([&] { return streaming == 1 && requestsFor(stream) >= 2; }, 30000)) << "the first player's stream goes on";
+    for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
+        EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
+            << "the picture does not move after the renewal";
+    EXPECT_TRUE(showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint));
+}
 
 // A movie loads another movie from its own host into a level; again no CORS header.
 TEST_F(ConnectedMovieEndToEnd, MovieLoadsAnotherMovieFromItsOwnHostIntoALevel)

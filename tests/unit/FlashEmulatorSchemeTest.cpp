@@ -3,6 +3,7 @@
 #include "browser/FlashEmulatorFiles.h"
 #include "browser/FlashEmulatorScheme.h"
 #include "browser/MovieScriptAccess.h"
+#include "browser/PlayerSettings.h"
 
 #include <QFile>
 #include <QUrl>
@@ -71,14 +72,52 @@ const AddressCase addresses[] = {
 INSTANTIATE_TEST_SUITE_P(Addresses, FlashEmulatorFilesTest, ::testing::ValuesIn(addresses),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptAreThere)
+// Each file the player page names, the H.264 decoder's included, is there under the name it is asked by.
+TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptsAreThere)
 {
     FlashEmulatorFiles files; // makes the emulator's resources known
-    for (const char *path : {"/player.html", "/player.js", "/ruffle/ruffle.js"}) {
+    for (const char *path : {"/player.html", "/player.js", "/h264-decoder.js", "/tinyh264/tinyh264.js", "/ruffle/ruffle.js",
+                             "/ruffle/emulator-module.js"}) {
         const QString resource = FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QLatin1String(path))));
         EXPECT_TRUE(QFile::exists(resource)) << path;
     }
 }
+
+struct RenewalSettingCase
+{
+    const char *name;
+    const char *given; // the setting's value, or nullptr for none
+    int megabytes;
+};
+
+class PlayerRenewalSettingTest : public ::testing::TestWithParam<RenewalSettingCase>
+{
+protected:
+    void TearDown() override { qunsetenv("XYSC_PLAYER_RENEWAL_MB"); }
+};
+
+// The player page is told how far the emulator may grow before its player is renewed.
+TEST_P(PlayerRenewalSettingTest, ThePlayerPageIsToldTheSettingOrTheDefault)
+{
+    if (GetParam().given)
+        qputenv("XYSC_PLAYER_RENEWAL_MB", GetParam().given);
+    else
+        qunsetenv("XYSC_PLAYER_RENEWAL_MB");
+    EXPECT_EQ(browser::PlayerSettings::script(),
+              "var xyscPlayerRenewalMegabytes = " + QByteArray::number(GetParam().megabytes) + ";\n");
+}
+
+const RenewalSettingCase renewalSettings[] = {
+    {"NotSet", nullptr, browser::PlayerSettings::DefaultRenewalMegabytes},
+    {"Given", "64", 64},
+    {"Never", "0", 0},
+    {"NotANumber", "a lot", browser::PlayerSettings::DefaultRenewalMegabytes},
+    {"Negative", "-5", browser::PlayerSettings::DefaultRenewalMegabytes},
+    {"NotAWholeNumber", "64; alert(1)", browser::PlayerSettings::DefaultRenewalMegabytes},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, PlayerRenewalSettingTest, ::testing::ValuesIn(renewalSettings),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -20,6 +20,7 @@ constexpr std::uint8_t ScriptTag = 18;
 constexpr std::uint8_t AvcCodec = 7;
 constexpr std::uint8_t AvcSequenceHeader = 0;
 constexpr std::uint8_t AvcPicture = 1;
+constexpr std::uint8_t FillerUnit = 12; // nal_unit_type 12, filler data
 
 std::size_t bigEndian(const unsigned char *bytes, int count)
 {
@@ -30,7 +31,8 @@ std::size_t bigEndian(const unsigned char *bytes, int count)
 }
 } // namespace
 
-H264FlvStream::H264FlvStream()
+H264FlvStream::H264FlvStream(int fillerBytesPerFrame)
+    : fillerBytesPerFrame_(fillerBytesPerFrame)
 {
     const unsigned char *file = xyscH264StreamFile;
     std::size_t at = FileHeaderSize;
@@ -53,6 +55,19 @@ H264FlvStream::H264FlvStream()
     }
     if (opening_.empty() || frames_.empty())
         throw std::runtime_error("h264-stream.flv holds no H.264 video");
+    if (fillerBytesPerFrame_ > 0) {
+        // After the pictures' own units, each with its length in four bytes (the file's own length size).
+        std::vector<std::uint8_t> filler(4 + static_cast<std::size_t>(fillerBytesPerFrame_), 0xff);
+        const auto size = static_cast<std::uint32_t>(fillerBytesPerFrame_);
+        filler[0] = static_cast<std::uint8_t>(size >> 24);
+        filler[1] = static_cast<std::uint8_t>(size >> 16);
+        filler[2] = static_cast<std::uint8_t>(size >> 8);
+        filler[3] = static_cast<std::uint8_t>(size);
+        filler[4] = FillerUnit;
+        filler.back() = 0x80; // the unit's stop bit
+        for (std::vector<std::uint8_t> &frame : frames_)
+            frame.insert(frame.end(), filler.begin(), filler.end());
+    }
 }
 
 std::string H264FlvStream::tagOfFrame(int frame) const

@@ -18,7 +18,9 @@ public:
     static constexpr int FramesPerSecond = 10;
     static constexpr int MillisecondsPerFrame = 1000 / FramesPerSecond;
 
-    H264FlvStream();
+    // With filler, each picture carries that many bytes more in a filler unit that decoders skip: a
+    // stream of a high bit rate that costs no more to decode (100000 bytes: 8 Mbit/s).
+    explicit H264FlvStream(int fillerBytesPerFrame = 0);
 
     // Before the first frame's tag, the stream's metadata and the decoder configuration, at timestamp
     // 0, as a live host sent them to each viewer that joined; then frame n's.
@@ -29,6 +31,7 @@ public:
 private:
     std::string opening_;
     std::vector<std::vector<std::uint8_t>> frames_;
+    int fillerBytesPerFrame_;
 };
 
 } // namespace standin

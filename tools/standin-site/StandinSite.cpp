@@ -1,6 +1,7 @@
 #include "tools/standin-site/StandinSite.h"
 
 #include "tools/standin-site/ConnectedMovies.h"
+#include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/NoisyFlvStream.h"
 #include "tools/standin-site/PlayerMovie.h"
 #include "tools/standin-site/RaceDraw.h"
@@ -167,7 +168,11 @@ void redirect(HttpResponse &response, const std::string &location)
 
 StandinSite::StandinSite(SiteSettings settings)
     : m_settings(std::move(settings))
-    , m_movieStream(m_settings.streamMovie == StreamMovie::None ? nullptr : std::make_unique<NoisyFlvStream>())
+    , m_movieStream(m_settings.streamMovie == StreamMovie::None || m_settings.h264StreamMegabits > 0 ? nullptr
+                                                                                                        : std::make_unique<NoisyFlvStream>())
+    , m_h264Stream(m_settings.streamMovie == StreamMovie::None || m_settings.h264StreamMegabits <= 0
+                       ? nullptr
+                       : std::make_unique<H264FlvStream>(m_settings.h264StreamMegabits * 1000000 / 8 / H264FlvStream::FramesPerSecond))
     , m_swfMovie(m_settings.swfMovie)
     , m_server([this](const HttpRequest &request, HttpAnswer &answer) { this->answer(request, answer); })
 {
@@ -298,7 +303,7 @@ std::string StandinSite::streamAddress(StreamMovie where)
 
 bool StandinSite::answerStreamMovie(const Target &target, HttpAnswer &answer)
 {
-    if (!m_movieStream)
+    if (!m_movieStream && !m_h264Stream)
         return false;
     HttpResponse &response = answer.response;
     const std::string stream = streamAddress(m_settings.streamMovie);
@@ -314,7 +319,10 @@ bool StandinSite::answerStreamMovie(const Target &target, HttpAnswer &answer)
     response.set(http::field::access_control_allow_origin, "*");
     response.set(http::field::cache_control, "no-store");
     response.set(http::field::content_type, "video/x-flv");
-    answer.stream = [stream = m_movieStream.get()](const HttpAnswer::ChunkWriter &write) { stream->writeEndless(write); };
+    if (m_h264Stream)
+        answer.stream = [stream = m_h264Stream.get()](const HttpAnswer::ChunkWriter &write) { stream->writeEndless(write); };
+    else
+        answer.stream = [stream = m_movieStream.get()](const HttpAnswer::ChunkWriter &write) { stream->writeEndless(write); };
     return true;
 }
 

@@ -16,6 +16,7 @@
 namespace standin {
 
 class NoisyFlvStream;
+class H264FlvStream;
 
 // Where the stream player's stream is, when the movie address serves the stream player.
 enum class StreamMovie {
@@ -36,6 +37,9 @@ struct SiteSettings
     // streamAddress(): for the benchmarks of what a stream costs on its way to the player. It wins
     // over swfMovie.
     StreamMovie streamMovie = StreamMovie::None;
+    // With a bit rate, in Mbit/s, the stream is H264FlvStream at that rate (its pictures padded with
+    // filler) instead of NoisyFlvStream: a live stream of a high bit rate for the long benchmark.
+    int h264StreamMegabits = 0;
 };
 
 // How the login check answers a visitor who is not signed in.
@@ -117,6 +121,7 @@ private:
 
     SiteSettings m_settings;
     std::unique_ptr<const NoisyFlvStream> m_movieStream;
+    std::unique_ptr<const H264FlvStream> m_h264Stream;
     std::atomic<bool> m_stopping{false};
     std::atomic<SiteFault> m_fault{SiteFault::None};
     std::atomic<AnonymousCheckAnswer> m_anonymousAnswer{AnonymousCheckAnswer::AlternateByVisitor};

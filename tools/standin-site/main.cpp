@@ -1,3 +1,4 @@
+#include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/NoisyFlvStream.h"
 #include "tools/standin-site/StandinSite.h"
 
@@ -18,11 +19,12 @@ void requestStop(int) { stopRequested = 1; }
 int usage()
 {
     std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests] [--everyone-signed-in] [--swf-movie]\n"
-                 "                         [--stream-movie own-host|other-host]\n"
+                 "                         [--stream-movie own-host|other-host [--h264-stream MBIT]]\n"
                  "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
                  "without either, a new one is made and printed at every start.\n"
                  "--stream-movie serves a movie that plays a live stream of about 900 kbit/s at the movie\n"
-                 "address, the stream on the video host or on the main site's host (for scripts/bench.sh).\n";
+                 "address, the stream on the video host or on the main site's host (for scripts/bench.sh);\n"
+                 "with --h264-stream, the stream is H.264 of that many Mbit/s.\n";
     return 2;
 }
 
@@ -55,6 +57,8 @@ int main(int argc, char **argv)
             settings.everyoneSignedIn = true;
         else if (std::strcmp(argv[i], "--swf-movie") == 0)
             settings.swfMovie = true;
+        else if (std::strcmp(argv[i], "--h264-stream") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            settings.h264StreamMegabits = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--stream-movie") == 0 && i + 1 < argc && streamMovieNamed(argv[i + 1]))
             settings.streamMovie = *streamMovieNamed(argv[++i]);
         else
@@ -83,6 +87,11 @@ int main(int argc, char **argv)
         std::cout << "stream: " << std::lround(stream->bitsPerSecond() / 1000) << " kbit/s, "
                   << standin::NoisyFlvStream::FramesPerSecond << " frames a second of "
                   << standin::NoisyFlvStream::Width << " x " << standin::NoisyFlvStream::Height << ", at "
+                  << standin::StandinSite::streamAddress(settings.streamMovie) << std::endl;
+    }
+    if (settings.h264StreamMegabits > 0 && settings.streamMovie != standin::StreamMovie::None) {
+        std::cout << "stream: " << settings.h264StreamMegabits * 1000 << " kbit/s, H.264 (filler), "
+                  << standin::H264FlvStream::FramesPerSecond << " frames a second, at "
                   << standin::StandinSite::streamAddress(settings.streamMovie) << std::endl;
     }
     while (!stopRequested)

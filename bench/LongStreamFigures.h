@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointF>
+
+#include <deque>
+#include <utility>
+
+class QColor;
+class QTimer;
+class QWidget;
+
+// What hours of a live stream cost, for scripts/bench.sh --long-stream: the view plays the stand-in
+// site's stream player (a site started with --stream-movie own-host --h264-stream MBIT). Once the
+// stream's picture shows, reads the proportional set size of this process and all its engine processes
+// every SampleSeconds for the given seconds, then looks whether the picture still changes, and prints,
+// and quits:
+//   long-stream-seconds            the seconds measured
+//   long-stream-peak-pss-mb        the highest sum seen
+//   long-stream-last-minute-pss-mb the highest sum of the last minute
+//   long-stream-playing            1 when the picture still changes at the end, else 0
+// Quits printing nothing when the picture has not shown after a minute.
+class LongStreamFigures : public QObject
+{
+public:
+    LongStreamFigures(QWidget *view, int seconds);
+
+private:
+    bool shows(const QColor &colour, QPointF atOnStage) const;
+    void lookForPicture();
+    void sample();
+    void lookForChange();
+
+    QWidget *m_view;
+    int m_seconds;
+    QTimer *m_look;
+    QTimer *m_sample;
+    QElapsedTimer m_waited;
+    QElapsedTimer m_measured;
+    long m_peakKilobytes = 0;
+    std::deque<std::pair<qint64, long>> m_lastMinute; // milliseconds measured, kilobytes
+    bool m_sawChangingColour[2] = {false, false};
+};

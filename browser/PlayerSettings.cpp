@@ -1,0 +1,19 @@
+#include "browser/PlayerSettings.h"
+
+#include <QtGlobal>
+
+namespace browser {
+
+int PlayerSettings::renewalMegabytes()
+{
+    bool isNumber = false;
+    const int megabytes = qEnvironmentVariableIntValue("XYSC_PLAYER_RENEWAL_MB", &isNumber);
+    return isNumber && megabytes >= 0 ? megabytes : DefaultRenewalMegabytes;
+}
+
+QByteArray PlayerSettings::script()
+{
+    return "var xyscPlayerRenewalMegabytes = " + QByteArray::number(renewalMegabytes()) + ";\n";
+}
+
+} // namespace browser
