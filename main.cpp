@@ -1,13 +1,13 @@
 #include "FormMain/TfrmMain.h"
 #include "FormMain/ViewerApplication.h"
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 
 #include <memory>
 
 int main(int, char **)
 {
-    browser::FlashEmulatorScheme::registerScheme();
+    flash::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
 

@@ -12,8 +12,8 @@
 #include "bench/BenchFigures.h"
 #include "bench/ProcessTree.h"
 #include "browser/CacheBypassInterceptor.h"
-#include "browser/FlashEmulatorScheme.h"
 #include "browser/PageScripts.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
@@ -68,7 +68,7 @@ QWebEngineProfile *viewerLikeProfile()
     profile->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
     profile->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     profile->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    browser::FlashEmulatorScheme::installOn(profile);
+    flash::FlashEmulatorScheme::installOn(profile);
     return profile;
 }
 
@@ -96,7 +96,7 @@ int main(int argc, char **argv)
                              " | --soak RELOADS [--flash-emulator]\n");
         return 2;
     }
-    browser::FlashEmulatorScheme::registerScheme();
+    flash::FlashEmulatorScheme::registerScheme();
     int qtArgc = 1;
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     platform::Application::giveEachSiteOneRenderer(); // as the viewer runs the engine

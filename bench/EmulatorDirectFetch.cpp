@@ -1,6 +1,6 @@
 #include "bench/EmulatorDirectFetch.h"
 
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -37,7 +37,7 @@ void EmulatorDirectFetch::installOn(QWebEngineProfile *profile)
 {
     QWebEngineScript script;
     script.setName(QStringLiteral("xysc-bench-direct-fetch"));
-    script.setSourceCode(QString::fromLatin1(DirectFetchSource).arg(QLatin1String(browser::FlashEmulatorScheme::Name)));
+    script.setSourceCode(QString::fromLatin1(DirectFetchSource).arg(QLatin1String(flash::FlashEmulatorScheme::Name)));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);

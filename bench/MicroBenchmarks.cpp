@@ -1,5 +1,5 @@
 #include "FormMain/TfrmMain.h"
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 #include "platform/ApplicationEvents.h"
 #include "site/SiteEndpoints.h"
@@ -108,7 +108,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    browser::FlashEmulatorScheme::registerScheme();
+    flash::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-micro-benchmarks");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -20,11 +20,11 @@
 #include "FormMain/ViewerApplication.h"
 #include "bench/BenchFigures.h"
 #include "bench/EmulatorDirectFetch.h"
-#include "bench/ProcessTree.h"
 #include "bench/LongStreamFigures.h"
+#include "bench/ProcessTree.h"
 #include "bench/StreamFigures.h"
 #include "browser/BrowserProfile.h"
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 
 #include <QTimer>
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    browser::FlashEmulatorScheme::registerScheme();
+    flash::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-viewer");
     setUpViewerApplication(application);
     if (directFetch)

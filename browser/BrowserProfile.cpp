@@ -1,8 +1,8 @@
 #include "browser/BrowserProfile.h"
 
 #include "browser/CacheBypassInterceptor.h"
-#include "browser/FlashEmulatorScheme.h"
 #include "browser/PageScripts.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Seams.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ QWebEngineProfile *BrowserProfile::shared()
         created->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         created->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         created->setUrlRequestInterceptor(interceptor());
-        FlashEmulatorScheme::installOn(created);
+        flash::FlashEmulatorScheme::installOn(created);
         // The one script of every frame. Given to the profile, and to each page as well (WebEnginePage),
         // for this engine (Qt 6.4) loses either in some documents: a page's own scripts in the documents
         // that follow one with a movie's player in it, with every site in a renderer of its own; the

@@ -1,6 +1,6 @@
 #include "browser/OtherApplicationLinks.h"
 
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 
 #include <QUrl>
 
@@ -12,7 +12,7 @@ const QStringList &OtherApplicationLinks::insideSchemes()
         QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("ftp"), QStringLiteral("ws"), QStringLiteral("wss"),
         QStringLiteral("about"), QStringLiteral("blob"), QStringLiteral("data"), QStringLiteral("file"),
         QStringLiteral("filesystem"), QStringLiteral("javascript"), QStringLiteral("view-source"),
-        QStringLiteral("chrome"), QStringLiteral("qrc"), QLatin1String(FlashEmulatorScheme::Name)};
+        QStringLiteral("chrome"), QStringLiteral("qrc"), QLatin1String(flash::FlashEmulatorScheme::Name)};
     return schemes;
 }
 

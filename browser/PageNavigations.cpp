@@ -1,8 +1,8 @@
 #include "browser/PageNavigations.h"
 
-#include "browser/FlashEmulatorScheme.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/WebEngineBrowser.h"
+#include "flash/FlashEmulatorScheme.h"
 
 #include <QWebEngineLoadingInfo>
 
@@ -61,7 +61,7 @@ void PageNavigations::interceptRequest(QWebEngineUrlRequestInfo &info)
 // is made, which the engine takes for the page's own redirect).
 bool PageNavigations::isMoviePlayer(const QUrl &url, bool isMainFrame)
 {
-    return !isMainFrame && url.scheme() == QLatin1String(FlashEmulatorScheme::Name);
+    return !isMainFrame && url.scheme() == QLatin1String(flash::FlashEmulatorScheme::Name);
 }
 
 // In adopted contents every navigation is refused, whatever the answer.

@@ -1,8 +1,8 @@
 #include "browser/PageScripts.h"
 
-#include "browser/FlashEmulatorScheme.h"
 #include "browser/OtherApplicationLinks.h"
 #include "browser/ScriptReports.h"
+#include "flash/FlashEmulatorScheme.h"
 
 #include <QFile>
 #include <QWebEngineScript>
@@ -16,11 +16,12 @@ const QLatin1String FlashStandinFrameName("xysc-flash-standin");
 // The most of a movie's answer that the stand-in reads; a longer one is not played.
 constexpr int MovieSizeCap = 64 * 1024 * 1024;
 
-QString sourceOf(const char *fileName)
+// A script of the browsers' own (browser/scripts) or of the Flash player's (flash/scripts).
+QString sourceOf(const char *resource)
 {
-    QFile file(QStringLiteral(":/browser/scripts/") + QLatin1String(fileName));
+    QFile file{QString::fromLatin1(resource)};
     if (!file.open(QIODevice::ReadOnly))
-        qFatal("The page script %s is missing from the program's resources.", fileName);
+        qFatal("The page script %s is missing from the program's resources.", resource);
     return QString::fromUtf8(file.readAll());
 }
 } // namespace
@@ -31,16 +32,16 @@ const QString &frameScriptSource()
 {
     static const QString source = [] {
         const QString frameName = FlashStandinFrameName;
-        const QString reports = sourceOf("page-reports.js")
+        const QString reports = sourceOf(":/browser/scripts/page-reports.js")
                                     .arg(ScriptReports::leadIn(ScriptReports::FrameComplete),
                                          ScriptReports::leadIn(ScriptReports::OtherApplicationLinkClicked), frameName,
                                          OtherApplicationLinks::insideSchemes().join(QLatin1Char('|')));
-        const QString standin = sourceOf("flash-standin.js")
-                                    .arg(frameName, QLatin1String(FlashEmulatorScheme::Name),
-                                         QString::number(FlashEmulatorScheme::PlayerHostLabelLength),
+        const QString standin = sourceOf(":/flash/scripts/flash-standin.js")
+                                    .arg(frameName, QLatin1String(flash::FlashEmulatorScheme::Name),
+                                         QString::number(flash::FlashEmulatorScheme::PlayerHostLabelLength),
                                          QString::number(MovieSizeCap),
                                          ScriptReports::leadIn(ScriptReports::MovieLineOpened),
-                                         QLatin1String(FlashEmulatorScheme::CallsName));
+                                         QLatin1String(flash::FlashEmulatorScheme::CallsName));
         // A frame is given the script twice (the profile's and its page's); it runs once.
         return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
             + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");
@@ -69,8 +70,8 @@ QWebEngineScript makeFlashPluginScript(const QString &name)
 {
     // Read once: a page is made for each new window the hidden browser takes.
     // A frame is given the script twice (the profile's and its page's); it runs once.
-    static const QString source = QStringLiteral("if (!navigator.plugins.namedItem('Shockwave Flash')) {\n") + sourceOf("flash-plugin.js")
-        + QLatin1Char('\n') + sourceOf("flash-callbacks.js") + QStringLiteral("\n}\n");
+    static const QString source = QStringLiteral("if (!navigator.plugins.namedItem('Shockwave Flash')) {\n") + sourceOf(":/flash/scripts/flash-plugin.js")
+        + QLatin1Char('\n') + sourceOf(":/flash/scripts/flash-callbacks.js") + QStringLiteral("\n}\n");
     return everyFrameScript(name, QWebEngineScript::MainWorld, source);
 }
 } // namespace
@@ -104,7 +105,7 @@ QWebEngineScript PageScripts::frameScriptForPage()
 
 QString PageScripts::domBridge()
 {
-    static const QString source = sourceOf("dom-bridge.js");
+    static const QString source = sourceOf(":/browser/scripts/dom-bridge.js");
     return source;
 }
 

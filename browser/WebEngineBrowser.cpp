@@ -2,12 +2,12 @@
 
 #include "browser/BrowserProfile.h"
 #include "browser/DomBridgeScript.h"
-#include "browser/FullScreenView.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/OtherApplicationLinks.h"
 #include "browser/RendererCrashRecovery.h"
 #include "browser/ScriptAnswer.h"
 #include "browser/WebEnginePage.h"
+#include "flash/FullScreenView.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -99,7 +99,7 @@ WebEngineBrowser::~WebEngineBrowser()
 void WebEngineBrowser::showFullScreen(bool on)
 {
     if (on && !m_fullScreen && m_view && m_frame)
-        m_fullScreen = std::make_unique<FullScreenView>(m_view, m_frame);
+        m_fullScreen = std::make_unique<flash::FullScreenView>(m_view, m_frame);
     else if (!on)
         m_fullScreen.reset();
 }

@@ -10,9 +10,12 @@ class QUrl;
 class QWebEnginePage;
 class QWebEngineView;
 
+namespace flash {
+class FullScreenView;
+}
+
 namespace browser {
 
-class FullScreenView;
 class WebEnginePage;
 
 // The browser engine on Qt WebEngine, in the profile all browsers share.
@@ -59,7 +62,7 @@ private:
 
     QPointer<QWidget> m_frame;
     QPointer<QWebEngineView> m_view;
-    std::unique_ptr<FullScreenView> m_fullScreen;
+    std::unique_ptr<flash::FullScreenView> m_fullScreen;
     WebEnginePage *m_page = nullptr;
     int m_readyState = ReadyStateUninitialized;
 };

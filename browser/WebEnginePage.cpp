@@ -1,13 +1,13 @@
 #include "browser/WebEnginePage.h"
 
-#include "browser/EmulatorModuleKeeper.h"
-#include "browser/FlashEmulatorScheme.h"
-#include "browser/MovieScriptAccess.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/PageNavigations.h"
 #include "browser/PageScripts.h"
 #include "browser/ScriptReports.h"
 #include "browser/WebEngineBrowser.h"
+#include "flash/EmulatorModuleKeeper.h"
+#include "flash/FlashEmulatorScheme.h"
+#include "flash/MovieScriptAccess.h"
 
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
@@ -81,7 +81,7 @@ bool WebEnginePage::acceptNavigationRequest(const QUrl &url, NavigationType type
 // it). A page's own request is refused.
 void WebEnginePage::answerFullScreen(QWebEngineFullScreenRequest request)
 {
-    if (request.toggleOn() && request.origin().scheme() != QLatin1String(FlashEmulatorScheme::Name)) {
+    if (request.toggleOn() && request.origin().scheme() != QLatin1String(flash::FlashEmulatorScheme::Name)) {
         request.reject();
         return;
     }
@@ -119,7 +119,7 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
         m_browser->announceOtherApplicationLink(report.detail);
         break;
     case ScriptReports::MovieLineOpened:
-        MovieScriptAccess::instance().open(this, report.detail);
+        flash::MovieScriptAccess::instance().open(this, report.detail);
         break;
     }
 }
@@ -130,14 +130,14 @@ void WebEnginePage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level
 void WebEnginePage::keepEmulatorModuleAfterPlaying(const QUrl &playerScript)
 {
     const QString host = playerScript.host();
-    if (playerScript.scheme() != QLatin1String(FlashEmulatorScheme::Name) || !FlashEmulatorScheme::isPlayerHost(host))
+    if (playerScript.scheme() != QLatin1String(flash::FlashEmulatorScheme::Name) || !flash::FlashEmulatorScheme::isPlayerHost(host))
         return;
     // Pages are not made inside the engine's call.
     QMetaObject::invokeMethod(this, [this, host] {
         if (m_moduleKeeper && m_moduleKeeper->playerHost() == host)
             return;
         delete m_moduleKeeper;
-        m_moduleKeeper = new EmulatorModuleKeeper(profile(), host, this);
+        m_moduleKeeper = new flash::EmulatorModuleKeeper(profile(), host, this);
         // The keeper shares the renderer of the origin's players: when it dies, so did they. The engine
         // tells the page nothing of a frame's renderer, only of its own.
         connect(m_moduleKeeper, &QWebEnginePage::renderProcessTerminated, this, &WebEnginePage::playMoviesAgain,

@@ -4,9 +4,12 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 
+namespace flash {
+class EmulatorModuleKeeper;
+}
+
 namespace browser {
 
-class EmulatorModuleKeeper;
 class NewWindowReceiver;
 class PageNavigations;
 class WebEngineBrowser;
@@ -44,7 +47,7 @@ private:
     NewWindowReceiver *m_receiver;
     // Whether the page's renderer died, and the viewer's scripts may be missing from the next document.
     bool m_scriptsToCheck = false;
-    QPointer<EmulatorModuleKeeper> m_moduleKeeper;
+    QPointer<flash::EmulatorModuleKeeper> m_moduleKeeper;
 };
 
 } // namespace browser

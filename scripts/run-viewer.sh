@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local stand-in site and opens the viewer on it.
+# Installs what is missing, builds the viewer and the stand-in site (nothing else), starts the site and
+# opens the viewer on it.
 # Arguments go to the stand-in site (for example --swf-movie, for the race as a real Flash movie).
 # On a machine with no display, runs the viewer under a virtual display for a while and saves a
 # screenshot of its window instead.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/bootstrap.sh"
+"$root/scripts/bootstrap.sh" xysc-viewer xysc-standin-site
 build="${XYSC_BUILD_DIR:-$root/build}"
 seconds="${XYSC_HEADLESS_SECONDS:-20}"
 

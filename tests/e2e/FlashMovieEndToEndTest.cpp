@@ -2,8 +2,8 @@
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
-#include "browser/EmulatorModuleKeeper.h"
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/EmulatorModuleKeeper.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "site/SiteEndpoints.h"
 #include "tools/standin-site/SwfRaceMovie.h"
 
@@ -209,18 +209,18 @@ TEST_F(FlashMovieEndToEnd, PlayedMovieLeavesItsEmulatorModuleCompiledForTheNextR
     EXPECT_EQ(playerVerdict(), QStringLiteral("played"));
     playerShowingTheMovie();
 
-    const auto keepers = [&] { return pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>(); };
+    const auto keepers = [&] { return pageOf(form->WbVideo)->findChildren<flash::EmulatorModuleKeeper *>(); };
     // Asked in the page's own world, where its script keeps the module.
-    const auto holdsTheModule = [](browser::EmulatorModuleKeeper *keeper) {
+    const auto holdsTheModule = [](flash::EmulatorModuleKeeper *keeper) {
         auto answer = std::make_shared<QVariant>();
         keeper->runJavaScript(QStringLiteral("window.xyscKeptModule instanceof WebAssembly.Module"), QWebEngineScript::MainWorld,
                               [answer](const QVariant &value) { *answer = value; });
         return waitUntil([answer] { return answer->isValid(); }, 5000) && answer->toBool();
     };
     ASSERT_TRUE(waitUntil([&] { return keepers().size() == 1 && holdsTheModule(keepers().first()); }, 30000));
-    QPointer<browser::EmulatorModuleKeeper> keeper = keepers().first();
-    EXPECT_EQ(keeper->playerHost(), browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::VideoHost()));
-    EXPECT_EQ(keeper->url(), browser::EmulatorModuleKeeper::addressFor(keeper->playerHost()));
+    QPointer<flash::EmulatorModuleKeeper> keeper = keepers().first();
+    EXPECT_EQ(keeper->playerHost(), flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::VideoHost()));
+    EXPECT_EQ(keeper->url(), flash::EmulatorModuleKeeper::addressFor(keeper->playerHost()));
     int visible = 0;
     for (QWidget *widget : QApplication::topLevelWidgets())
         visible += widget->isVisible();
@@ -230,7 +230,7 @@ TEST_F(FlashMovieEndToEnd, PlayedMovieLeavesItsEmulatorModuleCompiledForTheNextR
     const int homeRequestsBefore = homeRequests();
     keeper->runJavaScript(QStringLiteral("location.href = '%1';").arg(site::BetHomeUrl()));
     runEventsFor(1000);
-    EXPECT_EQ(keeper->url(), browser::EmulatorModuleKeeper::addressFor(keeper->playerHost())) << "the keeper goes nowhere else";
+    EXPECT_EQ(keeper->url(), flash::EmulatorModuleKeeper::addressFor(keeper->playerHost())) << "the keeper goes nowhere else";
     EXPECT_EQ(homeRequests(), homeRequestsBefore);
 
     QTest::mouseClick(form->btn3, Qt::LeftButton);
@@ -414,7 +414,7 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
     // which is how the viewer learns that the renderer died.
     if (row.swf) {
         ASSERT_TRUE(waitUntil([&] {
-            const auto keepers = pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>();
+            const auto keepers = pageOf(form->WbVideo)->findChildren<flash::EmulatorModuleKeeper *>();
             return !keepers.isEmpty() && keepers.first()->renderProcessPid() > 0 && keepers.first()->isLoading() == false;
         }));
     }
@@ -427,7 +427,7 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
         break;
     case Dies::ThePlayers: {
         // The players' renderer: the one a player made since the page showed, which the keeper shares.
-        const qint64 keeper = pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>().first()->renderProcessPid();
+        const qint64 keeper = pageOf(form->WbVideo)->findChildren<flash::EmulatorModuleKeeper *>().first()->renderProcessPid();
         ASSERT_NE(keeper, page) << "the movie's player has no renderer of its own";
         ASSERT_TRUE(renderers().contains(keeper));
         dying = {keeper};

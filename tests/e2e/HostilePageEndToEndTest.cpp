@@ -1,10 +1,10 @@
 #include "tests/e2e/ViewerHarness.h"
 #include "tests/support/Waiting.h"
 
-#include "browser/EmulatorModuleKeeper.h"
-#include "browser/FlashEmulatorScheme.h"
 #include "browser/NewWindowReceiver.h"
 #include "browser/WebEnginePage.h"
+#include "flash/EmulatorModuleKeeper.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "site/SiteEndpoints.h"
 
 #include <QApplication>
@@ -244,8 +244,8 @@ TEST_F(HostilePageEndToEnd, MovieThatForgesFrameCompletionsRaisesNoEvent)
 // hidden page at most, for the last player origin it named.
 TEST_F(HostilePageEndToEnd, PageThatSaysAMovieHasPlayedGetsOneModuleKeeperAtMost)
 {
-    const QString first = browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://first.example"));
-    const QString last = browser::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://last.example"));
+    const QString first = flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://first.example"));
+    const QString last = flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://last.example"));
     const auto saidFrom = [](const QString &source) {
         return QStringLiteral("eval(\"console.log('xysc-flash-player: played')\\n//# sourceURL=%1\");").arg(source);
     };
@@ -263,10 +263,10 @@ TEST_F(HostilePageEndToEnd, PageThatSaysAMovieHasPlayedGetsOneModuleKeeperAtMost
     runScript(form->WbBetPage, QStringLiteral("true"));
     QApplication::processEvents();
 
-    const auto keepers = pageOf(form->WbBetPage)->findChildren<browser::EmulatorModuleKeeper *>();
+    const auto keepers = pageOf(form->WbBetPage)->findChildren<flash::EmulatorModuleKeeper *>();
     ASSERT_EQ(keepers.size(), 1);
     EXPECT_EQ(keepers.first()->playerHost(), last);
-    EXPECT_TRUE(pageOf(form->WbVideo)->findChildren<browser::EmulatorModuleKeeper *>().isEmpty());
+    EXPECT_TRUE(pageOf(form->WbVideo)->findChildren<flash::EmulatorModuleKeeper *>().isEmpty());
 }
 
 TEST_F(HostilePageEndToEnd, FrameThatKeepsGoingToThePaymentPageGetsOneQuestionAtATime)

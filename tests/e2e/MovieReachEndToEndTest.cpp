@@ -1,6 +1,6 @@
 #include "tests/e2e/MovieEndToEndTest.h"
 
-#include "browser/MovieScriptAccess.h"
+#include "flash/MovieScriptAccess.h"
 
 #include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/FlvStream.h"
@@ -254,7 +254,7 @@ TEST_F(MovieReachEndToEnd, ScriptAccessGrantEndsWithItsDocument)
         ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/called?hello")) == shown; }, 30000))
             << "the movie did not call its page";
     }
-    EXPECT_EQ(browser::MovieScriptAccess::instance().linesOpen(), 1);
+    EXPECT_EQ(flash::MovieScriptAccess::instance().linesOpen(), 1);
 }
 
 // A movie opens a window only in answer to a click on that movie: a click on another movie of the page

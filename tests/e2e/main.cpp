@@ -1,6 +1,6 @@
-#include "browser/BrowserProfile.h"
-#include "browser/FlashEmulatorScheme.h"
 #include "FormMain/ViewerApplication.h"
+#include "browser/BrowserProfile.h"
+#include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
 #include "tests/e2e/ViewerHarness.h"
 
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     QTemporaryDir profile;
     browser::BrowserProfile::setStorageRoot(profile.path());
 
-    browser::FlashEmulatorScheme::registerScheme();
+    flash::FlashEmulatorScheme::registerScheme();
     platform::Application application("xysc-e2e-tests");
     setUpViewerApplication(application);
 

@@ -1,9 +1,9 @@
 #include "tests/support/QStringPrinter.h"
 
-#include "browser/FlashEmulatorFiles.h"
-#include "browser/FlashEmulatorScheme.h"
-#include "browser/MovieScriptAccess.h"
-#include "browser/PlayerSettings.h"
+#include "flash/FlashEmulatorFiles.h"
+#include "flash/FlashEmulatorScheme.h"
+#include "flash/MovieScriptAccess.h"
+#include "flash/PlayerSettings.h"
 
 #include <QFile>
 #include <QUrl>
@@ -12,8 +12,8 @@
 
 namespace {
 
-using browser::FlashEmulatorFiles;
-using browser::FlashEmulatorScheme;
+using flash::FlashEmulatorFiles;
+using flash::FlashEmulatorScheme;
 
 QString playerAddress(const QString &embeddingOrigin, const QString &path)
 {
@@ -103,17 +103,17 @@ TEST_P(PlayerRenewalSettingTest, ThePlayerPageIsToldTheSettingOrTheDefault)
         qputenv("XYSC_PLAYER_RENEWAL_MB", GetParam().given);
     else
         qunsetenv("XYSC_PLAYER_RENEWAL_MB");
-    EXPECT_EQ(browser::PlayerSettings::script(),
+    EXPECT_EQ(flash::PlayerSettings::script(),
               "var xyscPlayerRenewalMegabytes = " + QByteArray::number(GetParam().megabytes) + ";\n");
 }
 
 const RenewalSettingCase renewalSettings[] = {
-    {"NotSet", nullptr, browser::PlayerSettings::DefaultRenewalMegabytes},
+    {"NotSet", nullptr, flash::PlayerSettings::DefaultRenewalMegabytes},
     {"Given", "64", 64},
     {"Never", "0", 0},
-    {"NotANumber", "a lot", browser::PlayerSettings::DefaultRenewalMegabytes},
-    {"Negative", "-5", browser::PlayerSettings::DefaultRenewalMegabytes},
-    {"NotAWholeNumber", "64; alert(1)", browser::PlayerSettings::DefaultRenewalMegabytes},
+    {"NotANumber", "a lot", flash::PlayerSettings::DefaultRenewalMegabytes},
+    {"Negative", "-5", flash::PlayerSettings::DefaultRenewalMegabytes},
+    {"NotAWholeNumber", "64; alert(1)", flash::PlayerSettings::DefaultRenewalMegabytes},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, PlayerRenewalSettingTest, ::testing::ValuesIn(renewalSettings),
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PlayerRenewalSettingTest, ::testing::ValuesIn
 
 } // namespace
 
-using End = browser::MovieScriptAccess::End;
+using End = flash::MovieScriptAccess::End;
 
 struct QuestionCase
 {
@@ -139,7 +139,7 @@ class MovieScriptAccessTest : public ::testing::TestWithParam<QuestionCase>
 // itself, put to that player's host on the calls scheme.
 TEST_P(MovieScriptAccessTest, TakesRequestsOnlyFromTheLinesTwoEnds)
 {
-    EXPECT_EQ(browser::MovieScriptAccess::endOf(Site, QUrl(GetParam().question), QUrl(GetParam().initiator)), GetParam().end);
+    EXPECT_EQ(flash::MovieScriptAccess::endOf(Site, QUrl(GetParam().question), QUrl(GetParam().initiator)), GetParam().end);
 }
 
 QString callsAddress(const QString &embeddingOrigin, const QString &path)

@@ -1,4 +1,4 @@
-#include "browser/MovieCallLine.h"
+#include "flash/MovieCallLine.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -7,7 +7,7 @@
 
 namespace {
 
-using browser::MovieCallLine;
+using flash::MovieCallLine;
 
 // Drives a line as a page and its movie would, and keeps what each request was answered with, in order,
 // as "request: message".

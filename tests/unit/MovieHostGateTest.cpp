@@ -1,4 +1,4 @@
-#include "browser/MovieHostGate.h"
+#include "flash/MovieHostGate.h"
 
 #include <QHostAddress>
 #include <QString>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using browser::MovieHostGate;
+using flash::MovieHostGate;
 
 struct ReachCase
 {

@@ -1,11 +1,11 @@
-#include "browser/CallsSchemeJob.h"
+#include "flash/CallsSchemeJob.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
-namespace browser::CallsSchemeJob {
+namespace flash::CallsSchemeJob {
 
 QString field(const QWebEngineUrlRequestJob *job, const QString &name)
 {
@@ -26,4 +26,4 @@ void replyFailed(QWebEngineUrlRequestJob *job)
     replyJson(job, QJsonObject{{QStringLiteral("failed"), true}});
 }
 
-} // namespace browser::CallsSchemeJob
+} // namespace flash::CallsSchemeJob

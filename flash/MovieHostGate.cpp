@@ -1,7 +1,7 @@
-#include "browser/MovieHostGate.h"
+#include "flash/MovieHostGate.h"
 
-#include "browser/CallsSchemeJob.h"
-#include "browser/WebOrigin.h"
+#include "flash/CallsSchemeJob.h"
+#include "flash/WebOrigin.h"
 
 #include <QBuffer>
 #include <QHostAddress>
@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace browser {
+namespace flash {
 
 namespace {
 const QString FetchPath = QStringLiteral("/fetch");
@@ -302,4 +302,4 @@ void MovieHostGate::endRequestsOf(const QString &token)
         cancel(id);
 }
 
-} // namespace browser
+} // namespace flash

@@ -1,8 +1,8 @@
-#include "browser/EmulatorModuleKeeper.h"
+#include "flash/EmulatorModuleKeeper.h"
 
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 
-namespace browser {
+namespace flash {
 
 EmulatorModuleKeeper::EmulatorModuleKeeper(QWebEngineProfile *profile, const QString &playerHost, QObject *parent)
     : QWebEnginePage(profile, parent)
@@ -28,4 +28,4 @@ bool EmulatorModuleKeeper::acceptNavigationRequest(const QUrl &url, NavigationTy
     return isMainFrame && url == addressFor(m_playerHost);
 }
 
-} // namespace browser
+} // namespace flash

@@ -14,7 +14,7 @@ class QNetworkReply;
 class QUrl;
 class QWebEngineUrlRequestJob;
 
-namespace browser {
+namespace flash {
 
 // Makes the requests a page's movies send to origins other than the page's own, for the page's stand-in,
 // which decides what a movie may read of them (MovieConnection in flash-standin.js). They go without
@@ -77,4 +77,4 @@ private:
     int m_lastId = 0;
 };
 
-} // namespace browser
+} // namespace flash

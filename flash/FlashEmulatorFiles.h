@@ -4,7 +4,7 @@
 
 class QUrl;
 
-namespace browser {
+namespace flash {
 
 // Answers the Flash emulator's scheme with the files compiled into the program: the player page and
 // its script under :/flash-emulator, Ruffle under :/flash-emulator/ruffle, the same at every player
@@ -25,4 +25,4 @@ public:
     static QString resourceFor(const QUrl &url);
 };
 
-} // namespace browser
+} // namespace flash

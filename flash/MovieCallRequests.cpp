@@ -1,12 +1,12 @@
-#include "browser/MovieCallRequests.h"
+#include "flash/MovieCallRequests.h"
 
-#include "browser/MovieScriptAccess.h"
+#include "flash/MovieScriptAccess.h"
 
-namespace browser {
+namespace flash {
 
 void MovieCallRequests::requestStarted(QWebEngineUrlRequestJob *job)
 {
     MovieScriptAccess::instance().answer(job);
 }
 
-} // namespace browser
+} // namespace flash

@@ -1,7 +1,7 @@
-#include "browser/FlashEmulatorScheme.h"
+#include "flash/FlashEmulatorScheme.h"
 
-#include "browser/FlashEmulatorFiles.h"
-#include "browser/MovieCallRequests.h"
+#include "flash/FlashEmulatorFiles.h"
+#include "flash/MovieCallRequests.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -9,7 +9,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineUrlScheme>
 
-namespace browser {
+namespace flash {
 
 const char *const FlashEmulatorScheme::Name = "xysc-flash";
 const char *const FlashEmulatorScheme::CallsName = "xysc-calls";
@@ -51,4 +51,4 @@ bool FlashEmulatorScheme::isPlayerHost(const QString &host)
     return form.match(host).hasMatch() && (host.size() - host.count(QLatin1Char('.'))) % 2 == 0;
 }
 
-} // namespace browser
+} // namespace flash

@@ -1,8 +1,8 @@
-#include "browser/PlayerSettings.h"
+#include "flash/PlayerSettings.h"
 
 #include <QtGlobal>
 
-namespace browser {
+namespace flash {
 
 int PlayerSettings::renewalMegabytes()
 {
@@ -16,4 +16,4 @@ QByteArray PlayerSettings::script()
     return "var xyscPlayerRenewalMegabytes = " + QByteArray::number(renewalMegabytes()) + ";\n";
 }
 
-} // namespace browser
+} // namespace flash

@@ -1,4 +1,4 @@
-#include "browser/FullScreenView.h"
+#include "flash/FullScreenView.h"
 
 #include <QLayout>
 #include <QShortcut>
@@ -6,7 +6,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-namespace browser {
+namespace flash {
 
 FullScreenView::FullScreenView(QWebEngineView *view, QWidget *home)
     : QWidget(nullptr, Qt::Window)
@@ -35,4 +35,4 @@ FullScreenView::~FullScreenView()
     }
 }
 
-} // namespace browser
+} // namespace flash

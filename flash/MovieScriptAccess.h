@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/MovieCallLine.h"
+#include "flash/MovieCallLine.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
@@ -14,7 +14,7 @@ class QUrl;
 class QWebEnginePage;
 class QWebEngineUrlRequestJob;
 
-namespace browser {
+namespace flash {
 
 // The lines between the movies of the pages and those pages' own scripts (MovieCallLine), over the
 // calls scheme at the player origin's host. Each movie's stand-in opens one for it, known to its player
@@ -81,4 +81,4 @@ private:
     quint64 m_lastWaiter = 0;
 };
 
-} // namespace browser
+} // namespace flash

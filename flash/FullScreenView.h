@@ -5,7 +5,7 @@
 
 class QWebEngineView;
 
-namespace browser {
+namespace flash {
 
 // A browser's view over the whole screen, for a movie that asked to fill it: the view leaves its place
 // in the window for a window of its own, and goes back when this goes (the page left full screen: Esc,
@@ -24,4 +24,4 @@ private:
     QPointer<QWidget> m_home;
 };
 
-} // namespace browser
+} // namespace flash

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace browser {
+namespace flash {
 
 // An address's web origin as pages name it (location.origin): scheme, host and a port other than the
 // scheme's own, with nothing after them.
@@ -13,4 +13,4 @@ inline QString originOf(const QUrl &url)
         .toString(QUrl::FullyEncoded);
 }
 
-} // namespace browser
+} // namespace flash

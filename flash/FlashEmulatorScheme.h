@@ -4,7 +4,7 @@
 
 class QWebEngineProfile;
 
-namespace browser {
+namespace flash {
 
 // The program's own URL scheme, under which the browsers load the bundled Flash emulator (Ruffle)
 // and the page that plays a movie in it, from the program's resources.
@@ -34,4 +34,4 @@ public:
     static bool isPlayerHost(const QString &host);
 };
 
-} // namespace browser
+} // namespace flash

@@ -5,7 +5,7 @@
 
 class QWebEngineUrlRequestJob;
 
-namespace browser {
+namespace flash {
 
 // What the handlers of the calls scheme (MovieScriptAccess, MovieHostGate) read of a request and how
 // they answer it: the scripts in pages ask with a query that a form encoding wrote, and are answered
@@ -18,4 +18,4 @@ void replyJson(QWebEngineUrlRequestJob *job, const QJsonObject &message);
 void replyFailed(QWebEngineUrlRequestJob *job);
 } // namespace CallsSchemeJob
 
-} // namespace browser
+} // namespace flash

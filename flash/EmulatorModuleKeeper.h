@@ -5,7 +5,7 @@
 
 class QWebEngineProfile;
 
-namespace browser {
+namespace flash {
 
 // A hidden page of one player origin that compiles the Flash emulator's WebAssembly module and holds
 // it. A site's pages share the site's one renderer, and the engine keeps a module compiled there for
@@ -32,4 +32,4 @@ private:
     QString m_playerHost;
 };
 
-} // namespace browser
+} // namespace flash

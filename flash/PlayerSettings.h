@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-namespace browser {
+namespace flash {
 
 // What the player page is told by the program, as a script of its own (player-settings.js).
 class PlayerSettings
@@ -18,4 +18,4 @@ public:
     static QByteArray script();
 };
 
-} // namespace browser
+} // namespace flash

@@ -1,9 +1,9 @@
-#include "browser/MovieScriptAccess.h"
+#include "flash/MovieScriptAccess.h"
 
-#include "browser/FlashEmulatorScheme.h"
-#include "browser/MovieHostGate.h"
-#include "browser/CallsSchemeJob.h"
-#include "browser/WebOrigin.h"
+#include "flash/CallsSchemeJob.h"
+#include "flash/FlashEmulatorScheme.h"
+#include "flash/MovieHostGate.h"
+#include "flash/WebOrigin.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -13,7 +13,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestJob>
 
-namespace browser {
+namespace flash {
 
 namespace {
 const QString PollPath = QStringLiteral("/poll");
@@ -202,4 +202,4 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
     }
 }
 
-} // namespace browser
+} // namespace flash

@@ -1,6 +1,6 @@
-#include "browser/MovieCallLine.h"
+#include "flash/MovieCallLine.h"
 
-namespace browser {
+namespace flash {
 
 namespace {
 const QString CallKey = QStringLiteral("call");
@@ -99,4 +99,4 @@ void MovieCallLine::close()
     }
 }
 
-} // namespace browser
+} // namespace flash

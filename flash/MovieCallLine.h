@@ -6,7 +6,7 @@
 #include <deque>
 #include <functional>
 
-namespace browser {
+namespace flash {
 
 // One movie's line to the page that embeds it, over which each side calls the other and gets the
 // answer at once, as Flash Player gave it: the page calls a function the movie offers, the movie calls
@@ -70,4 +70,4 @@ private:
     SideState m_sides[2];
 };
 
-} // namespace browser
+} // namespace flash

@@ -1,7 +1,7 @@
-#include "browser/FlashEmulatorFiles.h"
+#include "flash/FlashEmulatorFiles.h"
 
-#include "browser/FlashEmulatorScheme.h"
-#include "browser/PlayerSettings.h"
+#include "flash/FlashEmulatorScheme.h"
+#include "flash/PlayerSettings.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +15,7 @@ static void initFlashEmulatorResources()
     Q_INIT_RESOURCE(ruffle);
 }
 
-namespace browser {
+namespace flash {
 
 namespace {
 const char *const ResourceRoot = ":/flash-emulator";
@@ -77,4 +77,4 @@ void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
     job->reply(contentTypeOf(resource), file);
 }
 
-} // namespace browser
+} // namespace flash

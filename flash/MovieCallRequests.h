@@ -2,7 +2,7 @@
 
 #include <QWebEngineUrlSchemeHandler>
 
-namespace browser {
+namespace flash {
 
 // Answers the scheme over which movies and their pages call each other (MovieScriptAccess).
 class MovieCallRequests : public QWebEngineUrlSchemeHandler
@@ -15,4 +15,4 @@ public:
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 };
 
-} // namespace browser
+} // namespace flash
