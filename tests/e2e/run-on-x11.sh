@@ -2,6 +2,7 @@
 # Runs an end-to-end test program on the X11 platform plugin, as users run the viewer, under a virtual
 # X server (Xvfb) of its own that starts and stops with it. Qt keeps its default event dispatcher.
 # Interrupted or terminated, it stops the X server, the test program and the engine's processes.
+# The X server takes a display number no other server holds (-displayfd), so tests run side by side.
 set -euo pipefail
 
 # Listing the tests starts no application and needs no display.
@@ -16,6 +17,20 @@ unset QT_NO_GLIB
 # The engine refuses to start as root with its sandbox on; nowhere else is it turned off.
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
+fi
+
+# Within the test's session (below): the X server, then the test program on it.
+if [ -n "${XYSC_X11_SCRATCH:-}" ]; then
+    scratch="$XYSC_X11_SCRATCH"
+    unset XYSC_X11_SCRATCH XAUTHORITY
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/virtual-display.sh"
+    start_virtual_display "$scratch" 1280x1024x24
+    export DISPLAY="$VIRTUAL_DISPLAY"
+    status=0
+    "$@" || status=$?
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    exit "$status"
 fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/xysc-x11.XXXXXX")"
@@ -50,13 +65,10 @@ trap 'interrupted 130' INT
 trap 'interrupted 143' TERM
 trap 'interrupted 129' HUP
 
-# The test runs in a session of its own, so that a signal stops all of it from here: xvfb-run, which
-# a signal ends without stopping its X server, and the engine's processes, which the test program
-# does not wait for. Being a background child of a shell without job control, setsid needs no fork
-# and the session is the one of $!. The X authority file is ours, so that nothing of xvfb-run's is
-# left in the temporary folder when it is stopped that way.
-setsid xvfb-run --auto-servernum --auth-file="$scratch/Xauthority" \
-    --server-args="-screen 0 1280x1024x24 -nolisten tcp" "$@" &
+# The test runs in a session of its own, so that a signal stops all of it from here: the X server and
+# the engine's processes, which the test program does not wait for. Being a background child of a shell
+# without job control, setsid needs no fork and the session is the one of $!.
+XYSC_X11_SCRATCH="$scratch" setsid "$0" "$@" &
 session=$!
 status=0
 wait "$session" || status=$?
