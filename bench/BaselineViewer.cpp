@@ -7,6 +7,11 @@
 // baseline shows the movie in a frame of the embed's size, as the viewer's browser layer does for a
 // movie address that serves a page; with --flash-emulator it loads the bundled Flash emulator the way
 // the viewer does, through the viewer's own Flash script on the video page, for a movie that is a SWF.
+// Two baselines a user would recognise instead: with --emulator-page, the emulator as an ordinary page
+// loads it (its own script from the web server, /emulator/ on the video host of a stand-in site started
+// with --emulator-files, which takes the markup's embed itself); with --isolated-script, the bare
+// engine also runs one empty script in an isolated world of every frame, as any program must that keeps
+// its scripts from the pages.
 
 #include "FormMain/PlayerMarkup.h"
 #include "bench/BenchFigures.h"
@@ -24,6 +29,7 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -37,9 +43,24 @@
 
 namespace {
 
-QString writePlayer(int width, int height, bool flashEmulator)
+enum class MovieWay {
+    Frame,         // the movie address in a frame of the embed's size
+    FlashEmulator, // the viewer's Flash script and player page
+    EmulatorPage,  // the emulator's own script, from the web server, as ordinary pages load it
+};
+
+QString writePlayer(int width, int height, MovieWay way)
 {
     const QString markup = PlayerMarkup(width, height);
+    if (way == MovieWay::EmulatorPage) {
+        // A script written into the page runs only when it is made as an element.
+        return QStringLiteral("document.body.bgColor='#000000';document.documentElement.style.overflow='hidden';"
+                              "document.body.style.border='none';document.body.style.margin='0px';"
+                              "document.body.innerHTML=%1;var emulator=document.createElement('script');"
+                              "emulator.src='http://%2/emulator/ruffle.js';document.head.appendChild(emulator);true;")
+            .arg(QStringLiteral("'") + markup + QStringLiteral("'"), site::VideoHost());
+    }
+    const bool flashEmulator = way == MovieWay::FlashEmulator;
     const QString movieFrame = flashEmulator ? QString() : QStringLiteral("<iframe src=\"%1\" style=\"position:absolute;left:0;top:0;width:%2px;"
                                               "height:%3px;border:0\"></iframe>")
                                    .arg(site::PlayerMovieUrl())
@@ -88,12 +109,16 @@ void reloadBar(QWebEngineView *bar)
 int main(int argc, char **argv)
 {
     const char *mode = argc > 1 ? argv[1] : "--time-to-player";
-    const bool flashEmulator = argc > 2 && std::strcmp(argv[argc - 1], "--flash-emulator") == 0;
+    const char *last = argv[argc - 1];
+    const MovieWay way = std::strcmp(last, "--flash-emulator") == 0 ? MovieWay::FlashEmulator
+        : std::strcmp(last, "--emulator-page") == 0                ? MovieWay::EmulatorPage
+                                                                   : MovieWay::Frame;
+    const bool isolatedScript = std::strcmp(last, "--isolated-script") == 0;
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
     if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--time-to-movie") != 0
         && std::strcmp(mode, "--refresh") != 0 && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0) {
         std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS"
-                             " | --soak RELOADS [--flash-emulator]\n");
+                             " | --soak RELOADS [--flash-emulator | --emulator-page | --isolated-script]\n");
         return 2;
     }
     flash::FlashEmulatorScheme::registerScheme();
@@ -114,8 +139,17 @@ int main(int argc, char **argv)
     bar->setFixedHeight(35);
     auto *tabs = new QTabWidget;
     auto *video = viewOn(profile);
-    if (flashEmulator)
+    if (way == MovieWay::FlashEmulator)
         profile->scripts()->insert(browser::PageScripts::frameScript());
+    if (isolatedScript) {
+        QWebEngineScript empty;
+        empty.setName(QStringLiteral("empty"));
+        empty.setWorldId(QWebEngineScript::ApplicationWorld);
+        empty.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        empty.setRunsOnSubFrames(true);
+        empty.setSourceCode(QStringLiteral(";"));
+        profile->scripts()->insert(empty);
+    }
     auto *betting = viewOn(profile);
     tabs->addTab(video, QStringLiteral("live"));
     tabs->addTab(betting, QStringLiteral("bet"));
@@ -174,7 +208,7 @@ int main(int argc, char **argv)
                 }
             });
         } else if (url == site::VideoPageUrl()) {
-            video->page()->runJavaScript(writePlayer(video->width(), video->height(), flashEmulator),
+            video->page()->runJavaScript(writePlayer(video->width(), video->height(), way),
                                          [afterPlayer](const QVariant &) { afterPlayer(); });
         }
     });

@@ -83,7 +83,8 @@ elif ((stream)); then
     own_host_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
 else
     # Two stand-in sites: one serves the race as a page (the default), the other as a SWF movie.
-    start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie
+    start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie \
+        --emulator-files "$build/third_party/ruffle/npm/node_modules/@ruffle-rs/ruffle"
     SWF_SITE_PID="$STANDIN_PID" swf_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
     start_standin_site "$build" "$work/site.log" --everyone-signed-in
     page_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
@@ -129,6 +130,7 @@ measure() { # output program args...
 measure_movie() { # kind program args...
     local kind="$1" program="$2"; shift 2
     local who=viewer; [ "$program" = "$viewer" ] || who=baseline
+    [ "${1:-}" != --emulator-page ] || who=emulator-page
     local home; home="$(mktemp -d -p "$work")"
     measure_in "$home" "$work/$p-$kind-$who" "$program" --time-to-movie "$@"
     measure_in "$home" "$work/$p-$kind-again-$who" "$program" --refresh "$refreshes" "$@"
@@ -246,6 +248,7 @@ measure_platform() { # platform
     for _ in $(seq "$runs"); do
         measure "$work/$p-start-viewer" "$viewer" --time-to-player
         measure "$work/$p-start-baseline" "$baseline" --time-to-player
+        measure "$work/$p-start-isolated-script" "$baseline" --time-to-player --isolated-script
     done
     for _ in $(seq "$movie_runs"); do
         measure_movie movie "$viewer"
@@ -255,6 +258,7 @@ measure_platform() { # platform
     for _ in $(seq "$movie_runs"); do
         measure_movie swf "$viewer"
         measure_movie swf "$baseline" --flash-emulator
+        measure_movie swf "$baseline" --emulator-page
     done
     export QTWEBENGINE_CHROMIUM_FLAGS="$page_flags"
     for _ in $(seq "$rounds"); do
@@ -286,6 +290,15 @@ row() { # label file name format goal with-ratio
     printf '| %s |%s %s |\n' "$label" "$cells" "$goal"
 }
 as_is() { echo "$1"; }
+# One row of the viewer against another baseline than the bare engine's, named in the label.
+row_against() { # label file name against goal
+    local label="$1" file="$2" name="$3" against="$4" goal="$5" cells="" p v b
+    for p in $platforms; do
+        v="$(figure "$p-$file-viewer" "$name")"; b="$(figure "$p-$file-$against" "$name")"
+        cells+=" $v | $b | $(ratio "$v" "$b") |"
+    done
+    printf '| %s |%s %s |\n' "$label" "$cells" "$goal"
+}
 # One row of a figure of two kinds of movie over each other, for each program: viewer, baseline, no ratio.
 kind_row() { # label kind over-kind name goal
     local label="$1" kind="$2" over="$3" name="$4" goal="$5" cells="" p
@@ -299,15 +312,21 @@ kind_row() { # label kind over-kind name goal
 header="| Figure |" rule="|---|"
 for p in $platforms; do header+=" Viewer ($p) | Baseline | Ratio |"; rule+="---|---|---|"; done
 printf '\n%s Goal |\n%s---|\n' "$header" "$rule"
-row "Time to player, median of $runs cold starts (ms)" start player-ms as_is "ratio at most 1.00" yes
+row "Time to player, median of $runs cold starts (ms)" start player-ms as_is "-" yes
+row_against "The same, against a bare engine that runs an empty script in an isolated world of every frame (ms)" start player-ms \
+    isolated-script "ratio at most 1.00"
 row "Time to movie, the race as a page, median of $movie_runs (ms)" movie movie-ms as_is "-" yes
 row "Time to movie, the race as a SWF in the Flash emulator, median of $movie_runs (ms)" swf movie-ms as_is "-" yes
+row_against "The same, against the emulator in a bare page, loaded as ordinary pages load it (ms)" swf movie-ms emulator-page \
+    "ratio at most 1.00"
 kind_row "The SWF's time to movie over the page's" swf movie movie-ms "at most 1.6"
 row "Time to movie with the profile a first run left, the race as a page (ms)" movie-again movie-ms as_is "-" yes
 row "The same, the race as a SWF (ms)" swf-again movie-ms as_is "-" yes
+row_against "The same, against the emulator in a bare page (ms)" swf-again movie-ms emulator-page "ratio at most 1.00"
 kind_row "The SWF's over the page's" swf-again movie-again movie-ms "at most 1.25"
 row "Movie again after 刷新, the race as a page, median of $((movie_runs * refreshes)) (ms)" movie-again refresh-movie-ms as_is "-" yes
 row "The same, the race as a SWF (ms)" swf-again refresh-movie-ms as_is "-" yes
+row_against "The same, against the emulator in a bare page (ms)" swf-again refresh-movie-ms emulator-page "ratio at most 1.00"
 kind_row "The SWF's over the page's" swf-again movie-again refresh-movie-ms "at most 1.25"
 row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" idle idle-cpu-own-seconds \
     percent "within 0.2 of the baseline" no
@@ -323,6 +342,12 @@ echo
 echo "Single runs, viewer | baseline:"
 for p in $platforms; do
     for file in start movie movie-again swf swf-again idle soak; do
+        for other in isolated-script emulator-page; do
+            for name in player-ms movie-ms refresh-movie-ms; do
+                [ -n "$(values "$work/$p-$file-$other" "$name" 2>/dev/null)" ] || continue
+                printf '  %-9s %-11s %-24s %s (%s)\n' "$p" "$file" "$name" "$(values "$work/$p-$file-$other" "$name" | tr '\n' ' ')" "$other"
+            done
+        done
         for name in player-ms movie-ms refresh-movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
             soak-own-pss-growth-kb; do
             [ -n "$(values "$work/$p-$file-viewer" "$name" 2>/dev/null)" ] || continue

@@ -16,8 +16,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -273,6 +276,8 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
         setContent(response, pages::videoBanner(), Html);
         return;
     }
+    if (answerEmulatorFile(target, answer))
+        return;
     if (answerStreamMovie(target, answer))
         return;
     if (is(target, site::PlayerMovieUrl())) {
@@ -299,6 +304,30 @@ std::string StandinSite::streamAddress(StreamMovie where)
         return "http://" + text(site::SiteHost()) + MovieStreamPath;
     }
     return {};
+}
+
+bool StandinSite::answerEmulatorFile(const Target &target, HttpAnswer &answer)
+{
+    static const std::string Prefix = "/emulator/";
+    if (m_settings.emulatorFiles.empty() || target.host != text(site::VideoHost()) || target.path.rfind(Prefix, 0) != 0)
+        return false;
+    // A plain file name of the folder, nothing above or below it.
+    const std::string name = target.path.substr(Prefix.size());
+    const bool plain = !name.empty() && name[0] != '.'
+        && std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-'; });
+    std::ifstream file(plain ? m_settings.emulatorFiles + "/" + name : std::string(), std::ios::binary);
+    if (!plain || !file) {
+        answer.response.result(http::status::not_found);
+        setContent(answer.response, "not found", "text/plain");
+        return true;
+    }
+    const std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto endsWith = [&name](const char *ending) {
+        const std::string tail(ending);
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    setContent(answer.response, body, endsWith(".wasm") ? "application/wasm" : endsWith(".js") ? "text/javascript" : "application/octet-stream");
+    return true;
 }
 
 bool StandinSite::answerStreamMovie(const Target &target, HttpAnswer &answer)

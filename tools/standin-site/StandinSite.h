@@ -40,6 +40,9 @@ struct SiteSettings
     // With a bit rate, in Mbit/s, the stream is H264FlvStream at that rate (its pictures padded with
     // filler) instead of NoisyFlvStream: a live stream of a high bit rate for the long benchmark.
     int h264StreamMegabits = 0;
+    // A folder whose files the video host serves under /emulator/ (the Flash emulator's own files, for
+    // the benchmark that plays the movie in the emulator placed in a bare page); empty for none.
+    std::string emulatorFiles;
 };
 
 // How the login check answers a visitor who is not signed in.
@@ -118,6 +121,7 @@ private:
     bool answerAsServed(const Target &target, HttpAnswer &answer);
     // The stream player at the movie address and its stream; false for any other address.
     bool answerStreamMovie(const Target &target, HttpAnswer &answer);
+    bool answerEmulatorFile(const Target &target, HttpAnswer &answer);
 
     SiteSettings m_settings;
     std::unique_ptr<const NoisyFlvStream> m_movieStream;

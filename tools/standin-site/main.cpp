@@ -19,12 +19,13 @@ void requestStop(int) { stopRequested = 1; }
 int usage()
 {
     std::cerr << "usage: xysc-standin-site [--port N] [--demo-password TEXT] [--log-requests] [--everyone-signed-in] [--swf-movie]\n"
-                 "                         [--stream-movie own-host|other-host [--h264-stream MBIT]]\n"
+                 "                         [--stream-movie own-host|other-host [--h264-stream MBIT]] [--emulator-files DIR]\n"
                  "The demo account's password can also come from XYSC_DEMO_PASSWORD;\n"
                  "without either, a new one is made and printed at every start.\n"
                  "--stream-movie serves a movie that plays a live stream of about 900 kbit/s at the movie\n"
                  "address, the stream on the video host or on the main site's host (for scripts/bench.sh);\n"
-                 "with --h264-stream, the stream is H.264 of that many Mbit/s.\n";
+                 "with --h264-stream, the stream is H.264 of that many Mbit/s. --emulator-files serves the files of\n"
+                 "DIR on the video host under /emulator/ (the Flash emulator's, for scripts/bench.sh).\n";
     return 2;
 }
 
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
             settings.everyoneSignedIn = true;
         else if (std::strcmp(argv[i], "--swf-movie") == 0)
             settings.swfMovie = true;
+        else if (std::strcmp(argv[i], "--emulator-files") == 0 && i + 1 < argc)
+            settings.emulatorFiles = argv[++i];
         else if (std::strcmp(argv[i], "--h264-stream") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
             settings.h264StreamMegabits = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--stream-movie") == 0 && i + 1 < argc && streamMovieNamed(argv[i + 1]))
