@@ -45,7 +45,7 @@ fi
 if ((stream || long_stream)); then
     "$root/scripts/bootstrap.sh" xysc-timed-viewer xysc-standin-site
 else
-    "$root/scripts/bootstrap.sh"
+    "$root/scripts/bootstrap.sh" xysc-timed-viewer xysc-baseline-viewer xysc_micro_benchmarks xysc-standin-site
 fi
 build="${XYSC_BUILD_DIR:-$root/build}"
 if ((quick)); then

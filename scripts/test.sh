@@ -81,9 +81,7 @@ run_ctest() {
     wait $!
 }
 
-# What the tests run: the viewer (packaged by the package test), the stand-in site and the test
-# programs; the benchmarks are not built.
-"$root/scripts/bootstrap.sh" xysc-viewer xysc-standin-site xysc_unit_tests xysc_standin_site_tests xysc_e2e_tests
+"$root/scripts/bootstrap.sh"
 
 run_ctest --test-dir "$build" --output-on-failure --timeout 900 -j 2 "$@"
 

@@ -236,7 +236,7 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerIsRenewedAsItsStreamFillsItsMemory)
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
     EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return requestsFor(stream) >= 2; }, 60000)) << "the player was not renewed";
-    EXPECT_TRUE(waitUntil([&] { return streaming == 1 && requestsFor(stream) >= 2; }, 30000)) << "the first player's stream goes on";
+    EXPECT_TRUE(waitUntil([&] { return streaming == 1 && requestsFor(stream) >= 2; }, MovieStartMilliseconds)) << "the first player's stream goes on";
     for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
         EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
             << "the picture does not move after the renewal";
@@ -294,7 +294,7 @@ TEST_P(DataLoadTest, MovieReadsDataAsItsHostAllows)
                 "text/x-cross-domain-policy");
     }
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::dataLoader(text(data), text(report)), ConnectedMovies::DataLoaderColour));
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, 30000)) << "the movie did not ask for the data";
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, MovieStartMilliseconds)) << "the movie did not ask for the data";
     if (row.arrives) {
         EXPECT_TRUE(waitUntil([&] { return requestsFor(report + QStringLiteral("?value=fromdata")) == 1; }, 10000));
         return;

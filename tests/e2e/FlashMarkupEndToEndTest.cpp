@@ -77,7 +77,7 @@ TEST_P(MarkupTest, MoviePlaysAtTheElementsPlace)
               QStringLiteral("<head>%1</head><body style=\"margin:0\">%2</body>").arg(detectingScript(QStringLiteral("/markup/found")), body));
     showBettingTab();
     form->WbBetPage->Navigate(tradeAddress("/markup/page.html"));
-    EXPECT_TRUE(waitUntil([&] { return requestsFor(data) == 1; }, 30000)) << "the movie did not play";
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(data) == 1; }, MovieStartMilliseconds)) << "the movie did not play";
     EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.05, 0.05}); }, 10000))
         << "the movie does not show at its element's place";
     EXPECT_FALSE(shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.6, 0.6})) << "the movie shows beyond its element";
@@ -133,7 +133,7 @@ TEST_P(FramedMarkupTest, MoviePlaysInAFrame)
     servePage(tradeAddress("/framed/page.html"), inner);
     showBettingTab();
     form->WbBetPage->Navigate(tradeAddress("/framed/page.html"));
-    EXPECT_TRUE(waitUntil([&] { return requestsFor(address("/framed/report?value=fromdata")) == 1; }, 30000)) << "the movie did not play";
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(address("/framed/report?value=fromdata")) == 1; }, MovieStartMilliseconds)) << "the movie did not play";
     EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.05, 0.05}); }, 10000))
         << "the movie does not show at its element's place";
     EXPECT_FALSE(shows(form->WbBetPage, ConnectedMovies::DataLoaderColour, {0.6, 0.6})) << "the movie shows beyond its element";
@@ -170,7 +170,7 @@ TEST_P(OutOfSightTest, MovieOutOfSightKeepsRunning)
                   .arg(tradeAddress("/unseen/movie.swf"), QLatin1String(GetParam().style)));
     showBettingTab();
     form->WbBetPage->Navigate(tradeAddress("/unseen/page.html"));
-    EXPECT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/unseen/report?value=fromdata")) == 1; }, 30000))
+    EXPECT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/unseen/report?value=fromdata")) == 1; }, MovieStartMilliseconds))
         << "the movie stopped out of sight";
 }
 

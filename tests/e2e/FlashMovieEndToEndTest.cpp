@@ -90,7 +90,7 @@ protected:
     // movie is given to show.
     QString playerVerdict() const
     {
-        waitUntil([&] { return !verdicts.all().isEmpty(); }, 30000);
+        waitUntil([&] { return !verdicts.all().isEmpty(); }, MovieStartMilliseconds);
         return verdicts.all().value(0);
     }
 
@@ -176,7 +176,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             image = playerArea();
             return whatTheMovieDoesNotShow(image).empty();
-        }, 30000)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
+        }, MovieStartMilliseconds)) << "the player does not show the movie; missing:" << whatTheMovieDoesNotShow(image);
         return image;
     }
 };
@@ -217,7 +217,7 @@ TEST_F(FlashMovieEndToEnd, PlayedMovieLeavesItsEmulatorModuleCompiledForTheNextR
                               [answer](const QVariant &value) { *answer = value; });
         return waitUntil([answer] { return answer->isValid(); }, 5000) && answer->toBool();
     };
-    ASSERT_TRUE(waitUntil([&] { return keepers().size() == 1 && holdsTheModule(keepers().first()); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return keepers().size() == 1 && holdsTheModule(keepers().first()); }, MovieStartMilliseconds));
     QPointer<flash::EmulatorModuleKeeper> keeper = keepers().first();
     EXPECT_EQ(keeper->playerHost(), flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::VideoHost()));
     EXPECT_EQ(keeper->url(), flash::EmulatorModuleKeeper::addressFor(keeper->playerHost()));
@@ -409,7 +409,7 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
     signIn(form->WbBetPage);
     QTest::mouseClick(form->btn1, Qt::LeftButton);
     showThePlayer(1);
-    ASSERT_TRUE(waitUntil([&] { return showsTheMovie(); }, 30000)) << "the movie does not show at first";
+    ASSERT_TRUE(waitUntil([&] { return showsTheMovie(); }, MovieStartMilliseconds)) << "the movie does not show at first";
     // Once the movie has played, the page keeps a hidden page in its players' renderer (the module keeper),
     // which is how the viewer learns that the renderer died.
     if (row.swf) {
@@ -440,7 +440,7 @@ TEST_P(PlayerCrashTest, PlayerComesBackWithItsMovie)
     for (const qint64 pid : dying)
         ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return !showsTheMovie(); }, 10000)) << "the picture did not go with its renderer";
-    EXPECT_TRUE(waitUntil([&] { return showsTheMovie(); }, 30000)) << "the player did not come back";
+    EXPECT_TRUE(waitUntil([&] { return showsTheMovie(); }, MovieStartMilliseconds)) << "the player did not come back";
     EXPECT_TRUE(playerShown());
     form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-player-after-crash-%1.png").arg(QLatin1String(row.name))));
 }

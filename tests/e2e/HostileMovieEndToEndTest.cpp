@@ -167,7 +167,7 @@ TEST_P(EmbedGrantTest, ClickedMovieOpensOnlyWhatItsEmbedGrants)
     servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
     showBettingTab();
     form->WbBetPage->Navigate(page);
-    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, MovieStartMilliseconds));
     clickPage(form->WbBetPage, QPoint(300, 200));
     if (row.opens) {
         EXPECT_TRUE(waitForPage(form->WbBetPage, address));
@@ -205,7 +205,7 @@ TEST_F(HostileMovieEndToEnd, BettingPageWithAMovieShowsNoLoadingBoxOnceLoaded)
     showBettingTab();
     auto announced = announcedIn(form->WbBetPage);
     form->WbBetPage->Navigate(tradeAddress("/hostile/quiet.html"));
-    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, MovieStartMilliseconds));
     EXPECT_TRUE(waitUntil([&] { return !bettingBoxShown(); }));
     runEventsFor(300);
     EXPECT_FALSE(bettingBoxShown());
@@ -230,7 +230,7 @@ TEST_F(HostileMovieEndToEnd, SharedObjectsStayWithTheSiteThatEmbedsTheMovie)
         SCOPED_TRACE(page.toStdString());
         const int before = requestsFor(report + QStringLiteral("?seen=") + expectedSeen);
         form->WbBetPage->Navigate(page);
-        EXPECT_TRUE(waitUntil([&] { return requestsFor(report + QStringLiteral("?seen=") + expectedSeen) > before; }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return requestsFor(report + QStringLiteral("?seen=") + expectedSeen) > before; }, MovieStartMilliseconds));
     };
     visit(firstSite, QStringLiteral("undefined"));
     visit(firstSite, QStringLiteral("writtenhere"));

@@ -118,6 +118,6 @@ protected:
     // Signs in and plays the movie in the live player; true once the movie shows.
     bool playInLivePlayer(const std::string &movie, standin::SwfColour colour)
     {
-        return startLivePlayer(movie) && waitUntil([&] { return shows(form->WbVideo, colour); }, 30000);
+        return startLivePlayer(movie) && waitUntil([&] { return shows(form->WbVideo, colour); }, MovieStartMilliseconds);
     }
 };

@@ -54,7 +54,7 @@ protected:
     bool controlReported() const
     {
         return waitUntil([] { return ViewerHarness::site().log().countStartingWith(text(tradeAddress("/reach/control-report"))) > 0; },
-                         30000);
+                         MovieStartMilliseconds);
     }
     static std::string cookieOf(const QString &url)
     {
@@ -198,7 +198,7 @@ TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
     serveMovie(movie, dataMovie(data, report));
     serveControl();
     showPage(controlEmbed(), embed(movie));
-    ASSERT_TRUE(waitUntil([&] { return ViewerHarness::site().log().countStartingWith(text(report)) > 0; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return ViewerHarness::site().log().countStartingWith(text(report)) > 0; }, MovieStartMilliseconds))
         << "the movie did not read its data and report it";
     EXPECT_EQ(cookieOf(movie), "");
     EXPECT_EQ(cookieOf(data), "");
@@ -251,7 +251,7 @@ TEST_F(MovieReachEndToEnd, ScriptAccessGrantEndsWithItsDocument)
     for (int shown = 1; shown <= 3; ++shown) {
         SCOPED_TRACE(shown);
         form->WbBetPage->Navigate(page);
-        ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/called?hello")) == shown; }, 30000))
+        ASSERT_TRUE(waitUntil([&] { return requestsFor(tradeAddress("/reach/called?hello")) == shown; }, MovieStartMilliseconds))
             << "the movie did not call its page";
     }
     EXPECT_EQ(flash::MovieScriptAccess::instance().linesOpen(), 1);
@@ -269,7 +269,7 @@ TEST_F(MovieReachEndToEnd, ClickOnOneMovieOpensNothingForAnother)
     serveMovie(tradeAddress("/reach/other.swf"), HostileMovies::opensAgainAndAgain(text(other), "_blank", text(tried)));
     showPage(controlEmbed(), embed(tradeAddress("/reach/other.swf")));
     ASSERT_TRUE(controlReported()) << "the clicked movie does not play";
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, 30000)) << "the other movie does not play";
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, MovieStartMilliseconds)) << "the other movie does not play";
 
     auto *view = form->WbBetPage->findChild<QWebEngineView *>();
     ASSERT_TRUE(view && view->focusProxy());

@@ -7,6 +7,10 @@
 // The bound of a wait for something that must come, however slow the machine: reached only by a test
 // that hangs, so it decides nothing the test checks.
 constexpr int HungTestMilliseconds = 120000;
+// How long a movie may take to show, or to make its first request. Each test's engine compiles the
+// Flash emulator's module afresh; with another test beside it on a two-core machine, that alone has
+// taken 25 seconds. A movie that plays shows long before; only a failing test waits this long.
+constexpr int MovieStartMilliseconds = 90000;
 
 // Runs the event loop until the condition holds or the time is up; returns whether it holds.
 // A real event loop, not QTest::qWaitFor's sleep-and-poll: the engine schedules its work through
