@@ -1,13 +1,13 @@
 #pragma once
 
+#include "bench/StreamPicture.h"
+
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointF>
 
 #include <deque>
 #include <utility>
 
-class QColor;
 class QTimer;
 class QWidget;
 
@@ -27,18 +27,16 @@ public:
     LongStreamFigures(QWidget *view, int seconds);
 
 private:
-    bool shows(const QColor &colour, QPointF atOnStage) const;
     void lookForPicture();
     void sample();
-    void lookForChange();
 
     QWidget *m_view;
     int m_seconds;
+    StreamPicture m_picture;
     QTimer *m_look;
     QTimer *m_sample;
     QElapsedTimer m_waited;
     QElapsedTimer m_measured;
     long m_peakKilobytes = 0;
     std::deque<std::pair<qint64, long>> m_lastMinute; // milliseconds measured, kilobytes
-    bool m_sawChangingColour[2] = {false, false};
 };

@@ -1,21 +1,13 @@
 #include "bench/StreamFigures.h"
 
 #include "bench/ProcessTree.h"
-#include "tools/standin-site/ConnectedMovies.h"
-#include "tools/standin-site/FlvStream.h"
 #include "tools/standin-site/NoisyFlvStream.h"
 
-#include <QColor>
 #include <QCoreApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QSizeF>
 #include <QTimer>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -29,23 +21,13 @@ constexpr int ChangeWaitMilliseconds = 3000;
 constexpr int ColourTolerance = 0x38;
 static_assert(ColourTolerance > standin::NoisyFlvStream::NoiseLift);
 
-QColor colourOf(standin::RgbColour colour)
-{
-    return QColor(colour.red, colour.green, colour.blue);
-}
-
-bool near(const QColor &shown, const QColor &wanted)
-{
-    return std::abs(shown.red() - wanted.red()) <= ColourTolerance
-        && std::abs(shown.green() - wanted.green()) <= ColourTolerance
-        && std::abs(shown.blue() - wanted.blue()) <= ColourTolerance;
-}
 } // namespace
 
 StreamFigures::StreamFigures(QWidget *view, int seconds)
     : QObject(view)
     , m_view(view)
     , m_seconds(seconds)
+    , m_picture(view, ColourTolerance)
     , m_look(new QTimer(this))
 {
     m_waited.start();
@@ -53,22 +35,9 @@ StreamFigures::StreamFigures(QWidget *view, int seconds)
     m_look->start(LookMilliseconds);
 }
 
-bool StreamFigures::shows(const QColor &colour, QPointF atOnStage) const
-{
-    // The stage is scaled to the view's height or width, whichever it meets first, and centred.
-    const QSizeF stage(standin::StageMovie::Width, standin::StageMovie::Height);
-    const double scale = std::min(m_view->width() / stage.width(), m_view->height() / stage.height());
-    const QSizeF shown = stage * scale;
-    const QPointF corner((m_view->width() - shown.width()) / 2, (m_view->height() - shown.height()) / 2);
-    const QPoint at(static_cast<int>(corner.x() + atOnStage.x() * shown.width()),
-                    static_cast<int>(corner.y() + atOnStage.y() * shown.height()));
-    const QImage picture = m_view->grab().toImage();
-    return picture.rect().contains(at) && near(picture.pixelColor(at), colour);
-}
-
 void StreamFigures::lookForPicture()
 {
-    if (shows(colourOf(standin::FlvStream::SteadyColour), standin::ConnectedMovies::SteadyPoint)) {
+    if (m_picture.showsSteadyHalf()) {
         m_look->stop();
         QTimer::singleShot(SettleMilliseconds, this, &StreamFigures::startMeasuring);
     } else if (m_waited.elapsed() > PictureWaitMilliseconds) {
@@ -98,22 +67,8 @@ void StreamFigures::stopMeasuring()
     std::printf("stream-seconds %.1f\nstream-cpu-all-per-second %.4f\nstream-cpu-own-per-second %.4f\n"
                 "stream-private-growth-kb %ld\nstream-own-private-growth-kb %ld\nstream-engine-private-growth-kb %ld\n",
                 seconds, allCpu / seconds, ownCpu / seconds, allPrivate, ownPrivate, allPrivate - ownPrivate);
-    m_waited.restart();
-    disconnect(m_look, &QTimer::timeout, this, nullptr);
-    connect(m_look, &QTimer::timeout, this, &StreamFigures::lookForChange);
-    m_look->start(LookMilliseconds);
-}
-
-void StreamFigures::lookForChange()
-{
-    for (int i = 0; i < 2; ++i) {
-        if (!m_sawChangingColour[i])
-            m_sawChangingColour[i] = shows(colourOf(standin::FlvStream::ChangingColours[i]), standin::ConnectedMovies::ChangingPoint);
-    }
-    const bool playing = m_sawChangingColour[0] && m_sawChangingColour[1];
-    if (!playing && m_waited.elapsed() < ChangeWaitMilliseconds)
-        return;
-    m_look->stop();
-    std::printf("stream-playing %d\n", playing ? 1 : 0);
-    QCoreApplication::quit();
+    m_picture.whenChangeSeen(this, ChangeWaitMilliseconds, [](bool moving) {
+        std::printf("stream-playing %d\n", moving ? 1 : 0);
+        QCoreApplication::quit();
+    });
 }

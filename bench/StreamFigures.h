@@ -1,12 +1,12 @@
 #pragma once
 
+#include "bench/StreamPicture.h"
+
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointF>
 
 #include <sys/types.h>
 
-class QColor;
 class QTimer;
 class QWidget;
 
@@ -30,14 +30,13 @@ public:
     StreamFigures(QWidget *view, int seconds);
 
 private:
-    bool shows(const QColor &colour, QPointF atOnStage) const;
     void lookForPicture();
     void startMeasuring();
     void stopMeasuring();
-    void lookForChange();
 
     QWidget *m_view;
     int m_seconds;
+    StreamPicture m_picture;
     QTimer *m_look;
     QElapsedTimer m_waited;
     QElapsedTimer m_measured;
@@ -45,5 +44,4 @@ private:
     double m_allCpuBefore = 0;
     long m_ownPrivateBefore = 0;
     long m_allPrivateBefore = 0;
-    bool m_sawChangingColour[2] = {false, false};
 };
