@@ -160,8 +160,9 @@
             return line;
         }
 
-        // The player keeps a copy of the movie, for a player that renews it; renewal is set for that one.
-        function playInEmulator(frame, embed, address, bytes, movieOrigin, line, renewal) {
+        // The frame keeps the movie, for a player that renews it. A renewing player is given
+        // onRenewalPlaying, called once it shows the movie; it plays silent until then.
+        function playInEmulator(frame, embed, address, bytes, movieOrigin, line, onRenewalPlaying) {
             var channel = new MessageChannel();
             // "all", "internal" or "none", as the emulator reads it: anything else is "all".
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
@@ -169,7 +170,7 @@
             frame.xyscMovie = { address: address, bytes: bytes, origin: movieOrigin, scriptAccess: line.scriptAccess };
             connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
                 renew: function () { renewPlayer(frame, embed); },
-                playing: function () { if (frame.xyscOnPlaying) frame.xyscOnPlaying(); }
+                playing: onRenewalPlaying || function () {}
             }));
             // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
             if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
@@ -179,7 +180,7 @@
                 frame.contentWindow.postMessage({ url: address, bytes: given, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6',
                                                   objectId: embed.id || embed.getAttribute('name') || '',
-                                                  renewal: renewal === true },
+                                                  renewal: !!onRenewalPlaying },
                                                 playerOrigin, [given, channel.port2]);
             }, { once: true });
             frame.src = playerPage;
@@ -207,8 +208,11 @@
                 closeFrame(next);
                 frame.xyscNext = null;
             }, RenewalTimeoutMs);
-            next.xyscOnPlaying = function () {
-                next.xyscOnPlaying = null;
+            var shown = false;
+            playInEmulator(next, embed, movie.address, movie.bytes, movie.origin, openLine(movie.scriptAccess), function () {
+                if (shown)
+                    return;
+                shown = true;
                 clearTimeout(givenUp);
                 setTimeout(function () {
                     if (standins.get(embed) !== frame || !next.isConnected)
@@ -218,14 +222,13 @@
                     closeFrame(frame);
                     connections.get(next).unmute();
                 }, RenewalOverlapMs);
-            };
-            playInEmulator(next, embed, movie.address, movie.bytes, movie.origin, openLine(movie.scriptAccess), true);
+            });
         }
 
         // What one movie's player asks of this page: its requests, and, with script access, the callbacks
         // it offers the page's scripts.
         var connections = new Map();
-        function MovieConnection(port, embed, line, movieOrigin, networkingMode, player) {
+        function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerEvents) {
             var networking = networkingMode !== 'none';
             var requests = new Map();
             var callbackNames = new Set();
@@ -443,8 +446,12 @@
             }
             port.onmessage = function (event) {
                 var message = event.data || {};
-                if (message.renew === true || message.playing === true) {
-                    (message.renew === true ? player.renew : player.playing)();
+                if (message.renew === true) {
+                    playerEvents.renew();
+                    return;
+                }
+                if (message.playing === true) {
+                    playerEvents.playing();
                     return;
                 }
                 if (message.navigate !== undefined) {
