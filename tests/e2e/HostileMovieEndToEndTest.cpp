@@ -86,7 +86,13 @@ TEST_P(MovieOpenTest, MovieOpensAWindowOnlyOnAClickAndItsOwnPageAnyTime)
                                           : HostileMovies::opensOnFirstFrame(text(address), row.target, text(tried));
     const SwfColour colour = row.clicked ? HostileMovies::OpensOnClickColour : HostileMovies::OpensOnFirstFrameColour;
     auto announced = announcedIn(form->WbVideo);
-    ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
+    // A movie that sends its own page elsewhere on its first frame may take the page away before its
+    // picture is ever grabbed: its page's new address is what shows it ran.
+    const bool leavesBeforeItCanBeSeen = !row.clicked && row.opens;
+    if (leavesBeforeItCanBeSeen)
+        ASSERT_TRUE(startLivePlayer(movie)) << "the live player never asked for the movie";
+    else
+        ASSERT_TRUE(playInLivePlayer(movie, colour)) << "the movie does not show";
 
     if (!row.opens) {
         // The movie's first frame has asked to open the address, and gone on.
@@ -99,7 +105,7 @@ TEST_P(MovieOpenTest, MovieOpensAWindowOnlyOnAClickAndItsOwnPageAnyTime)
     }
     if (row.clicked)
         clickPage(form->WbVideo, QPoint(form->WbVideo->width() / 2, form->WbVideo->height() / 2));
-    EXPECT_TRUE(waitForPage(form->WbVideo, address)) << form->WbVideo->LocationURL().toStdString();
+    EXPECT_TRUE(waitForPage(form->WbVideo, address, MovieStartMilliseconds)) << form->WbVideo->LocationURL().toStdString();
     EXPECT_TRUE(announced->contains(address)) << "the live browser's BeforeNavigate2 sees the address";
     EXPECT_EQ(requestsFor(address), 1);
     EXPECT_TRUE(waitUntil([&] { return !form->pnlLoginNotice->isHidden(); })) << "another page completed in the live browser";
