@@ -305,7 +305,7 @@ struct TagSeen
     int second;
 };
 
-std::vector<TagSeen> tagsIn(const std::string &bytes)
+std::vector<TagSeen> flvTagsIn(const std::string &bytes)
 {
     std::vector<TagSeen> tags;
     size_t at = 0;
@@ -328,7 +328,7 @@ std::vector<TagSeen> tagsIn(const std::string &bytes)
 TEST(H264FlvStreamTest, OpeningThenPicturesAPaceApartAroundTheLoop)
 {
     const standin::H264FlvStream stream;
-    const std::vector<TagSeen> opening = tagsIn(stream.tagOfFrame(0));
+    const std::vector<TagSeen> opening = flvTagsIn(stream.tagOfFrame(0));
     ASSERT_EQ(opening.size(), 3u);
     EXPECT_EQ(opening[0].type, 18) << "metadata";
     EXPECT_EQ(opening[1].type, 9);
@@ -337,7 +337,7 @@ TEST(H264FlvStreamTest, OpeningThenPicturesAPaceApartAroundTheLoop)
     EXPECT_EQ(opening[2].second, 1) << "a picture";
     EXPECT_EQ(opening[2].first, 0x17) << "the first picture is a keyframe";
     for (const int frame : {1, 19, 20, 21, 1000}) {
-        const std::vector<TagSeen> tags = tagsIn(stream.tagOfFrame(frame));
+        const std::vector<TagSeen> tags = flvTagsIn(stream.tagOfFrame(frame));
         ASSERT_EQ(tags.size(), 1u) << frame;
         EXPECT_EQ(tags[0].type, 9) << frame;
         EXPECT_EQ(tags[0].second, 1) << frame;

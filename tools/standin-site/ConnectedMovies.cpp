@@ -13,8 +13,6 @@ const SwfColour ConnectedMovies::ExternalCallerColour{0xa0, 0x70, 0x30};
 const SwfColour ConnectedMovies::CallbackOfferColour{0x70, 0xa0, 0x30};
 
 namespace {
-constexpr std::uint16_t StageDepth = 1;
-constexpr std::uint16_t OverStageDepth = 2;
 const std::string VideoName = "video";
 
 // The bottom right quarter of the stage, where the stream and the level movie show.
@@ -26,7 +24,7 @@ static_assert(BottomRightQuarter.width == FlvStream::Width && BottomRightQuarter
 SwfWriter filledStage(SwfColour colour)
 {
     SwfWriter swf = StageMovie::start(colour);
-    swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageDepth, 0, 0);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageMovie::StageDepth, 0, 0);
     return swf;
 }
 
@@ -78,7 +76,7 @@ std::string ConnectedMovies::streamPlayer(const std::string &streamUrl)
 
     SwfWriter swf = filledStage(StreamPlayerColour);
     const std::uint16_t video = swf.defineVideoStream(BottomRightQuarter.width, BottomRightQuarter.height);
-    swf.placeObject(video, OverStageDepth, BottomRightQuarter.x, BottomRightQuarter.y, VideoName);
+    swf.placeObject(video, StageMovie::OverStageDepth, BottomRightQuarter.x, BottomRightQuarter.y, VideoName);
     swf.doAction(script.bytes());
     return StageMovie::stopOnNextFrame(swf);
 }
@@ -94,7 +92,7 @@ std::string ConnectedMovies::levelMovie()
     SwfWriter swf = StageMovie::start(LevelMovieColour);
     SwfRectangle quarter = BottomRightQuarter;
     quarter.colour = LevelMovieColour;
-    swf.placeObject(swf.defineShape({quarter}), StageDepth, 0, 0);
+    swf.placeObject(swf.defineShape({quarter}), StageMovie::StageDepth, 0, 0);
     return StageMovie::stopOnNextFrame(swf);
 }
 

@@ -1,5 +1,7 @@
 #include "tools/standin-site/FlvStream.h"
 
+#include "tools/standin-site/FlvFormat.h"
+
 #include <chrono>
 #include <thread>
 
@@ -8,9 +10,6 @@ namespace standin {
 namespace {
 constexpr std::uint8_t FlvVersion = 1;
 constexpr std::uint8_t HasVideo = 0x04;
-constexpr std::uint32_t FlvHeaderSize = 9;
-constexpr std::uint8_t VideoTag = 9;
-constexpr std::uint32_t TagHeaderSize = 11;
 
 // FLV stores its numbers most significant byte first.
 void appendBigEndian(std::string &bytes, std::uint32_t value, int size)
@@ -35,7 +34,7 @@ RgbPicture FlvStream::picture(int frame)
 std::string FlvStream::header()
 {
     std::string bytes{'F', 'L', 'V', static_cast<char>(FlvVersion), static_cast<char>(HasVideo)};
-    appendBigEndian(bytes, FlvHeaderSize, 4);
+    appendBigEndian(bytes, flv::HeaderSize, 4);
     appendBigEndian(bytes, 0, 4);
     return bytes;
 }
@@ -47,14 +46,14 @@ std::string FlvStream::frameTag(int frame)
 
 std::string FlvStream::videoTag(std::uint32_t timestamp, const std::vector<std::uint8_t> &video)
 {
-    std::string tag(1, static_cast<char>(VideoTag));
+    std::string tag(1, static_cast<char>(flv::VideoTag));
     appendBigEndian(tag, static_cast<std::uint32_t>(video.size()), 3);
     // The timestamp's lower 24 bits, then its upper 8.
     appendBigEndian(tag, timestamp & 0xffffff, 3);
     appendBigEndian(tag, timestamp >> 24, 1);
     appendBigEndian(tag, 0, 3); // the stream id, always 0
     tag.append(video.begin(), video.end());
-    appendBigEndian(tag, static_cast<std::uint32_t>(TagHeaderSize + video.size()), 4);
+    appendBigEndian(tag, static_cast<std::uint32_t>(flv::TagHeaderSize + video.size()), 4);
     return tag;
 }
 

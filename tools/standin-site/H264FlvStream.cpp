@@ -1,5 +1,6 @@
 #include "tools/standin-site/H264FlvStream.h"
 
+#include "tools/standin-site/FlvFormat.h"
 #include "tools/standin-site/FlvStream.h"
 
 #include <cstddef>
@@ -13,10 +14,10 @@ extern const std::size_t xyscH264StreamFileSize;
 namespace standin {
 
 namespace {
-constexpr std::size_t FileHeaderSize = 9 + 4; // the FLV header and the size field before the first tag
-constexpr std::size_t TagHeaderSize = 11;
-constexpr std::uint8_t VideoTag = 9;
-constexpr std::uint8_t ScriptTag = 18;
+constexpr std::size_t FileHeaderSize = flv::HeaderSize + 4; // and the size field before the first tag
+using flv::ScriptTag;
+using flv::TagHeaderSize;
+using flv::VideoTag;
 constexpr std::uint8_t AvcCodec = 7;
 constexpr std::uint8_t AvcSequenceHeader = 0;
 constexpr std::uint8_t AvcPicture = 1;

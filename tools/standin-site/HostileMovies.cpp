@@ -9,7 +9,6 @@ const SwfColour HostileMovies::OpensOnClickColour{0x30, 0x60, 0xd0};
 const SwfColour HostileMovies::SharedObjectReporterColour{0xe0, 0x90, 0x20};
 
 namespace {
-constexpr std::uint16_t StageDepth = 1;
 // The timeline variable that holds the shared object between the script's statements.
 const std::string SharedObjectVariable = "sharedObject";
 
@@ -24,7 +23,7 @@ std::string HostileMovies::opensOnFirstFrame(const std::string &url, const std::
                                              const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);
-    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageMovie::StageDepth, 0, 0);
     SwfActions script;
     script.getUrl(url, target);
     if (!markerUrl.empty())
@@ -41,7 +40,7 @@ std::string HostileMovies::opensOnClick(const std::string &url, const std::strin
     if (!markerUrl.empty())
         onRelease.pushString(markerUrl).pushString("_level0").loadVariablesNum();
     const std::uint16_t button = swf.defineButton(StageMovie::wholeStage(OpensOnClickColour), onRelease.bytes());
-    swf.placeObject(button, StageDepth, 0, 0);
+    swf.placeObject(button, StageMovie::StageDepth, 0, 0);
     return StageMovie::stopOnNextFrame(swf);
 }
 
@@ -54,9 +53,9 @@ std::string HostileMovies::fillsTheScreen(bool onClick, const std::string &marke
     request.pushString("Stage").getVariable().pushString("displayState").pushString("fullScreen").setMember();
     request.pushString(markerUrl).pushString("_level0").loadVariablesNum();
     if (onClick) {
-        swf.placeObject(swf.defineButton(StageMovie::wholeStage(colour), request.bytes()), StageDepth, 0, 0);
+        swf.placeObject(swf.defineButton(StageMovie::wholeStage(colour), request.bytes()), StageMovie::StageDepth, 0, 0);
     } else {
-        swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageDepth, 0, 0);
+        swf.placeObject(swf.defineShape(StageMovie::wholeStage(colour)), StageMovie::StageDepth, 0, 0);
         swf.doAction(request.bytes());
     }
     return StageMovie::stopOnNextFrame(swf);
@@ -65,7 +64,7 @@ std::string HostileMovies::fillsTheScreen(bool onClick, const std::string &marke
 std::string HostileMovies::opensAgainAndAgain(const std::string &url, const std::string &target, const std::string &markerUrl)
 {
     SwfWriter swf = StageMovie::start(OpensOnFirstFrameColour);
-    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageDepth, 0, 0);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(OpensOnFirstFrameColour)), StageMovie::StageDepth, 0, 0);
     SwfActions tries;
     tries.getUrl(url, target);
     // loadVariablesNum(markerUrl, 0);
@@ -102,7 +101,7 @@ std::string HostileMovies::sharedObjectReporter(const std::string &objectName, c
     script.pushInteger(0).pushString(SharedObjectVariable).getVariable().pushString("flush").callMethod().pop();
 
     SwfWriter swf = StageMovie::start(SharedObjectReporterColour);
-    swf.placeObject(swf.defineShape(StageMovie::wholeStage(SharedObjectReporterColour)), StageDepth, 0, 0);
+    swf.placeObject(swf.defineShape(StageMovie::wholeStage(SharedObjectReporterColour)), StageMovie::StageDepth, 0, 0);
     swf.doAction(script.bytes());
     return StageMovie::stopOnNextFrame(swf);
 }

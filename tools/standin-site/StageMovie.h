@@ -2,6 +2,7 @@
 
 #include "tools/standin-site/SwfWriter.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     static constexpr int Width = 400;
     static constexpr int Height = 300;
     static constexpr int FramesPerSecond = 12;
+    // The depths of the stage's own picture and of what a movie shows over it.
+    static constexpr std::uint16_t StageDepth = 1;
+    static constexpr std::uint16_t OverStageDepth = 2;
 
     // A movie on the stage with the colour for its background (SWF 10).
     static SwfWriter start(SwfColour background);
