@@ -11,17 +11,6 @@
 
 #include <unistd.h>
 
-namespace {
-constexpr int LookMilliseconds = 40;
-constexpr int PictureWaitMilliseconds = 60000;
-constexpr int SampleSeconds = 5;
-constexpr qint64 MinuteMilliseconds = 60000;
-// The last picture may be a renewal's pause: the change is looked for over longer than that.
-constexpr int ChangeWaitMilliseconds = 6000;
-// H.264's colour conversion moves the stream's flat colours a little.
-constexpr int ColourTolerance = 0x18;
-} // namespace
-
 LongStreamFigures::LongStreamFigures(QWidget *view, int seconds)
     : QObject(view)
     , m_view(view)
@@ -33,7 +22,7 @@ LongStreamFigures::LongStreamFigures(QWidget *view, int seconds)
     m_waited.start();
     connect(m_look, &QTimer::timeout, this, &LongStreamFigures::lookForPicture);
     connect(m_sample, &QTimer::timeout, this, &LongStreamFigures::sample);
-    m_look->start(LookMilliseconds);
+    m_look->start(StreamPicture::LookMilliseconds);
 }
 
 void LongStreamFigures::lookForPicture()

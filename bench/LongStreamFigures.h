@@ -27,6 +27,14 @@ public:
     LongStreamFigures(QWidget *view, int seconds);
 
 private:
+    static constexpr int PictureWaitMilliseconds = 60000;
+    static constexpr int SampleSeconds = 5;
+    static constexpr qint64 MinuteMilliseconds = 60000;
+    // The last picture may be a renewal's pause: the change is looked for over longer than that.
+    static constexpr int ChangeWaitMilliseconds = 6000;
+    // H.264's colour conversion moves the stream's flat colours a little.
+    static constexpr int ColourTolerance = 0x18;
+
     void lookForPicture();
     void sample();
 

@@ -10,19 +10,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-constexpr int LookMilliseconds = 40;
-constexpr int PictureWaitMilliseconds = 60000;
-constexpr int SettleMilliseconds = 3000;
-// Two changes of the changing half, one a second, and some time over.
-constexpr int ChangeWaitMilliseconds = 3000;
-// A pixel of the stream's picture is within this of its colour, lighter or not; the colours looked for
-// differ from each other by more.
-constexpr int ColourTolerance = 0x38;
-static_assert(ColourTolerance > standin::NoisyFlvStream::NoiseLift);
-
-} // namespace
-
 StreamFigures::StreamFigures(QWidget *view, int seconds)
     : QObject(view)
     , m_view(view)
@@ -30,9 +17,10 @@ StreamFigures::StreamFigures(QWidget *view, int seconds)
     , m_picture(view, ColourTolerance)
     , m_look(new QTimer(this))
 {
+    static_assert(ColourTolerance > standin::NoisyFlvStream::NoiseLift);
     m_waited.start();
     connect(m_look, &QTimer::timeout, this, &StreamFigures::lookForPicture);
-    m_look->start(LookMilliseconds);
+    m_look->start(StreamPicture::LookMilliseconds);
 }
 
 void StreamFigures::lookForPicture()

@@ -30,6 +30,14 @@ public:
     StreamFigures(QWidget *view, int seconds);
 
 private:
+    // A pixel of the stream's picture is within this of its colour, lighter or not; the colours looked
+    // for differ from each other by more.
+    static constexpr int ColourTolerance = 0x38;
+    static constexpr int PictureWaitMilliseconds = 60000;
+    static constexpr int SettleMilliseconds = 3000;
+    // Two changes of the changing half, one a second, and some time over.
+    static constexpr int ChangeWaitMilliseconds = 3000;
+
     void lookForPicture();
     void startMeasuring();
     void stopMeasuring();

@@ -17,10 +17,6 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-constexpr int LookMilliseconds = 40;
-} // namespace
-
 StreamPicture::StreamPicture(QWidget *view, int tolerance)
     : m_view(view)
     , m_tolerance(tolerance)

@@ -15,11 +15,14 @@ class QWidget;
 class StreamPicture
 {
 public:
+    // How often the picture is looked at while it is waited for.
+    static constexpr int LookMilliseconds = 40;
+
     StreamPicture(QWidget *view, int tolerance);
 
     // Whether the stream's steady half shows: its picture has come.
     bool showsSteadyHalf() const;
-    // Looks every 40 ms, for up to the milliseconds given, whether the changing half shows each of its
+    // Looks every LookMilliseconds, for up to the milliseconds given, whether the changing half shows each of its
     // colours; then calls done with whether it did (the picture still moves).
     void whenChangeSeen(QObject *context, int milliseconds, std::function<void(bool moving)> done) const;
 
