@@ -35,9 +35,16 @@ protected:
         form->WbBetPage->Navigate(site::BetHomeUrl());
         ASSERT_TRUE(waitForPage(form->WbBetPage, site::BetHomeUrl()));
     }
-    void click(TWebBrowser *browser, const char *id)
+    // Clicks the element once the page's document holds it: a browser's address can be the next page's
+    // a moment before the document is.
+    void click(TWebBrowser *browser, const char *id) { act(browser, id, "click"); }
+    void submit(TWebBrowser *browser, const char *id) { act(browser, id, "submit"); }
+    void act(TWebBrowser *browser, const char *id, const char *method)
     {
-        runScript(browser, QStringLiteral("document.getElementById('%1').click(); true;").arg(QLatin1String(id)));
+        const QString element = QStringLiteral("document.getElementById('%1')").arg(QLatin1String(id));
+        ASSERT_TRUE(waitUntil([&] { return runScript(browser, QStringLiteral("!!%1").arg(element)).toBool(); }))
+            << "the page has no " << id;
+        runScript(browser, QStringLiteral("%1.%2(); true;").arg(element, QLatin1String(method)));
     }
     // As the window system delivers it: to the window, which passes it on to the widget under the mouse.
     void clickThroughTheWindow(TWebBrowser *browser, Qt::MouseButton button)
@@ -76,7 +83,7 @@ TEST_F(NavigationPolicyEndToEnd, BettingPagePopUpsLandInTheBettingBrowserWhileTh
     for (const auto &[id, landing] : popUps) {
         SCOPED_TRACE(id);
         if (QLatin1String(id) == QLatin1String("popup-form"))
-            runScript(form->WbBetPage, QStringLiteral("document.getElementById('popup-form').submit(); true;"));
+            submit(form->WbBetPage, id);
         else
             click(form->WbBetPage, id);
         ASSERT_TRUE(waitForPage(form->WbBetPage, landing));
