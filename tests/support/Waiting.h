@@ -15,6 +15,8 @@ constexpr int MovieStartMilliseconds = 90000;
 // Runs the event loop until the condition holds or the time is up; returns whether it holds.
 // A real event loop, not QTest::qWaitFor's sleep-and-poll: the engine schedules its work through
 // Qt's event loop, and sleeping between rounds slows every page load down many times over.
+// The condition is asked every 50 ms: many grab the whole view to look at a picture, which asked every
+// 10 ms took a quarter of a movie test's CPU, with another test beside it wanting the same cores.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMilliseconds = 15000)
 {
@@ -24,7 +26,7 @@ bool waitUntil(Condition condition, int timeoutMilliseconds = 15000)
     bool met = false;
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(10);
+    poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         met = condition();
         if (met || deadline.hasExpired())
