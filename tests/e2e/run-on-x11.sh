@@ -14,6 +14,10 @@ done
 
 export QT_QPA_PLATFORM=xcb
 unset QT_NO_GLIB
+# Xvfb has no GPU: OpenGL is Mesa's software rasterizer. Drawing on the caller's thread rather than on
+# threads of its own costs less CPU with another test beside this one on the same cores; what is drawn
+# is the same.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # The engine refuses to start as root with its sandbox on; nowhere else is it turned off.
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
