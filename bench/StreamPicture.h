@@ -22,8 +22,8 @@ public:
 
     // Whether the stream's steady half shows: its picture has come.
     bool showsSteadyHalf() const;
-    // Looks every LookMilliseconds, for up to the milliseconds given, whether the changing half shows each of its
-    // colours; then calls done with whether it did (the picture still moves).
+    // Looks every LookMilliseconds, for up to the milliseconds given, whether the changing half shows
+    // each of its colours; then calls done with whether it did (the picture still moves).
     void whenChangeSeen(QObject *context, int milliseconds, std::function<void(bool moving)> done) const;
 
 private:

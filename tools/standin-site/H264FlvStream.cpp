@@ -15,9 +15,6 @@ namespace standin {
 
 namespace {
 constexpr std::size_t FileHeaderSize = flv::HeaderSize + 4; // and the size field before the first tag
-using flv::ScriptTag;
-using flv::TagHeaderSize;
-using flv::VideoTag;
 constexpr std::uint8_t AvcCodec = 7;
 constexpr std::uint8_t AvcSequenceHeader = 0;
 constexpr std::uint8_t AvcPicture = 1;
@@ -37,16 +34,16 @@ H264FlvStream::H264FlvStream(int fillerBytesPerFrame)
 {
     const unsigned char *file = xyscH264StreamFile;
     std::size_t at = FileHeaderSize;
-    while (at + TagHeaderSize <= xyscH264StreamFileSize) {
+    while (at + flv::TagHeaderSize <= xyscH264StreamFileSize) {
         const std::size_t size = bigEndian(file + at + 1, 3);
-        const unsigned char *data = file + at + TagHeaderSize;
-        const std::size_t next = at + TagHeaderSize + size + 4;
+        const unsigned char *data = file + at + flv::TagHeaderSize;
+        const std::size_t next = at + flv::TagHeaderSize + size + 4;
         if (next > xyscH264StreamFileSize)
             throw std::runtime_error("h264-stream.flv ends within a tag");
         // The emulator, as Flash Player, learns a stream's size and codec from its metadata.
-        if (file[at] == ScriptTag)
+        if (file[at] == flv::ScriptTag)
             opening_.append(reinterpret_cast<const char *>(file + at), next - at);
-        if (file[at] == VideoTag && size >= 2 && (data[0] & 0x0f) == AvcCodec) {
+        if (file[at] == flv::VideoTag && size >= 2 && (data[0] & 0x0f) == AvcCodec) {
             if (data[1] == AvcSequenceHeader)
                 opening_ += FlvStream::videoTag(0, std::vector<std::uint8_t>(data, data + size));
             else if (data[1] == AvcPicture)
