@@ -5,6 +5,7 @@
 #include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/HostileMovies.h"
 
+#include <QDir>
 #include <QScopeGuard>
 
 #include <atomic>
@@ -174,6 +175,7 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerCallsTheVideoPagesFunction)
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::externalCaller("pageAnswer", "live", "pageReport"), ConnectedMovies::ExternalCallerColour));
     EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbVideo) == QStringList{QStringLiteral("answer:live"), QStringLiteral("returned:live!")}; }))
         << callsIn(form->WbVideo).join(QLatin1Char(' ')).toStdString();
+    form->grab().save(QDir::temp().filePath(QStringLiteral("xysc-calling-movie-window.png")));
 }
 
 struct StreamCase
