@@ -4,6 +4,7 @@ namespace flash {
 
 namespace {
 const QString CallKey = QStringLiteral("call");
+const QString IdKey = QStringLiteral("id");
 const QString ValueKey = QStringLiteral("value");
 const QString AnsweredKey = QStringLiteral("answered");
 } // namespace
@@ -16,17 +17,26 @@ void MovieCallLine::release(Waiter &waiter, const QJsonObject &message)
         taken.reply(message);
 }
 
-void MovieCallLine::deliver(Side side, const QJsonObject &message)
+bool MovieCallLine::handOver(Side side, const QJsonObject &message)
 {
     SideState &state = m_sides[side];
-    if (message.contains(AnsweredKey))
-        state.callsWaiting = qMax(0, state.callsWaiting - 1);
+    if (!state.blocked.reply)
+        return false;
+    release(state.blocked, message);
+    return true;
+}
+
+void MovieCallLine::deliverCall(Side side, const QJsonObject &message)
+{
+    SideState &state = m_sides[side];
     // A side that waits in a call is busy there: its poll cannot be heard until the call returns.
-    if (state.blocked.reply)
-        release(state.blocked, message);
-    else if (state.polling.reply && message.contains(CallKey))
+    if (handOver(side, message))
+        return;
+    if (state.divert && state.divert(message))
+        return;
+    if (state.polling.reply)
         release(state.polling, message);
-    else if (message.contains(CallKey) && int(state.queued.size()) < MostQueued)
+    else if (int(state.queued.size()) < MostQueued)
         state.queued.push_back(message);
 }
 
@@ -46,8 +56,13 @@ void MovieCallLine::block(Side side, Waiter waiter)
     SideState &state = m_sides[side];
     // A side makes one request at a time from its thread: one still open was given up.
     release(state.blocked, QJsonObject());
-    if (!takeQueued(state, waiter))
+    if (!state.answer.isEmpty()) {
+        const QJsonObject answer = state.answer;
+        state.answer = QJsonObject();
+        waiter.reply(answer);
+    } else if (!takeQueued(state, waiter)) {
         state.blocked = std::move(waiter);
+    }
 }
 
 void MovieCallLine::poll(Side side, Waiter waiter)
@@ -60,28 +75,43 @@ void MovieCallLine::poll(Side side, Waiter waiter)
 
 void MovieCallLine::call(Side side, const QJsonValue &call, Waiter waiter)
 {
-    ++m_sides[side].callsWaiting;
+    const qint64 id = ++m_lastCall;
+    m_sides[side].calls.push_back(id);
     block(side, std::move(waiter));
-    deliver(other(side), QJsonObject{{CallKey, call}});
+    deliverCall(other(side), QJsonObject{{CallKey, call}, {IdKey, id}});
 }
 
-void MovieCallLine::answer(Side side, const QJsonValue &value, Waiter waiter)
+void MovieCallLine::answer(Side side, qint64 callId, const QJsonValue &value, Waiter waiter)
 {
-    QJsonObject message{{AnsweredKey, true}};
+    SideState &caller = m_sides[other(side)];
+    const bool awaited = !caller.calls.empty() && caller.calls.back() == callId;
+    wait(side, std::move(waiter));
+    if (!awaited)
+        return;
+    caller.calls.pop_back();
+    QJsonObject message{{AnsweredKey, true}, {IdKey, callId}};
     if (!value.isUndefined())
         message.insert(ValueKey, value);
-    if (m_sides[side].callsWaiting > 0)
-        block(side, std::move(waiter));
-    else
+    // A caller busy with a call of the other's that was given up takes its answer when it waits again.
+    if (!handOver(other(side), message))
+        caller.answer = message;
+}
+
+void MovieCallLine::wait(Side side, Waiter waiter)
+{
+    if (m_sides[side].calls.empty() && m_sides[side].answer.isEmpty())
         waiter.reply(QJsonObject());
-    deliver(other(side), message);
+    else
+        block(side, std::move(waiter));
 }
 
 void MovieCallLine::abandon(quint64 waiterId)
 {
     for (SideState &state : m_sides) {
         if (state.blocked.reply && state.blocked.id == waiterId) {
-            state.callsWaiting = qMax(0, state.callsWaiting - 1);
+            // The call the side waited in is given up, and with it any it made inside the call.
+            if (!state.calls.empty())
+                state.calls.pop_back();
             release(state.blocked, QJsonObject());
         }
         if (state.polling.reply && state.polling.id == waiterId)
@@ -92,8 +122,10 @@ void MovieCallLine::abandon(quint64 waiterId)
 void MovieCallLine::close()
 {
     for (SideState &state : m_sides) {
-        state.callsWaiting = 0;
+        state.calls.clear();
         state.queued.clear();
+        state.answer = QJsonObject();
+        state.divert = nullptr;
         release(state.blocked, QJsonObject());
         release(state.polling, QJsonObject());
     }

@@ -19,6 +19,7 @@ namespace {
 const QString PollPath = QStringLiteral("/poll");
 const QString CallPath = QStringLiteral("/call");
 const QString AnswerPath = QStringLiteral("/answer");
+const QString WaitPath = QStringLiteral("/wait");
 // A player that has not asked for this long has gone with its frame.
 constexpr int PlayerLeaseMs = 60000;
 
@@ -196,7 +197,10 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
         else
             line->calls.call(side, call, std::move(waiter));
     } else if (path == AnswerPath) {
-        line->calls.answer(side, valueIn(CallsSchemeJob::field(job, QStringLiteral("value"))), std::move(waiter));
+        line->calls.answer(side, CallsSchemeJob::field(job, QStringLiteral("id")).toLongLong(),
+                           valueIn(CallsSchemeJob::field(job, QStringLiteral("value"))), std::move(waiter));
+    } else if (path == WaitPath) {
+        line->calls.wait(side, std::move(waiter));
     } else {
         waiter.reply(QJsonObject());
     }

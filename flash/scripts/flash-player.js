@@ -74,7 +74,7 @@
     function converse(path, fields) {
         var message = lineRequest(path, fields);
         while (message && message.call !== undefined)
-            message = lineRequest('/answer', { value: asLineValue(runPageCall(message.call)) });
+            message = lineRequest('/answer', { id: message.id, value: asLineValue(runPageCall(message.call)) });
         return message && message.answered ? message.value : undefined;
     }
     // What the page asks of the movie: a callback it offered, or one of Flash's own methods of its element.
@@ -110,7 +110,7 @@
             if (message.ended)
                 return;
             if (message.call !== undefined)
-                converse('/answer', { value: asLineValue(runPageCall(message.call)) });
+                converse('/answer', { id: message.id, value: asLineValue(runPageCall(message.call)) });
             else if (performance.now() - asked < 1000)
                 return void setTimeout(pollLine, 1000);
             pollLine();
@@ -118,8 +118,14 @@
         request.onerror = function () { setTimeout(pollLine, 1000); };
         request.send();
     }
+    // The callbacks the movie has offered go with each of its calls, so that they are the element's
+    // methods before the call runs in the page, as under Flash Player, whichever way their offer went.
+    var offeredCallbacks = [];
     function answerOfThePage(call) {
-        return scriptAccess ? converse('/call', { call: asLineValue(call) }) : undefined;
+        if (!scriptAccess)
+            return undefined;
+        call.offered = offeredCallbacks;
+        return converse('/call', { call: asLineValue(call) });
     }
 
     // A script address ("javascript:" as the engine reads it, whatever the letter case of its scheme
@@ -214,8 +220,11 @@
     Object.defineProperty = function (target, name, descriptor) {
         var result = nativeDefineProperty.apply(Object, arguments);
         if (player && target === player && page && scriptAccess && typeof name === 'string' && descriptor
-            && typeof descriptor.value === 'function')
+            && typeof descriptor.value === 'function') {
+            if (offeredCallbacks.indexOf(name) < 0)
+                offeredCallbacks.push(name);
             page.postMessage({ callbackOffered: name });
+        }
         return result;
     };
 
@@ -596,16 +605,21 @@
     // shrinks and cannot pass 4 GB, for as long as the movie plays. Once that memory has grown by the
     // renewal size since the movie started, the page that embeds this one is asked to renew the
     // player: a page of its own, with an instance of its own, takes this one's place.
+    // A renewal that is given up (its player did not play in time) is asked for again a while later;
+    // a player renewed goes, and asks no more.
     var RenewalCheckMs = 2000;
+    var RenewalRetryMs = 60000;
     var renewalBytes = (Number(window.xyscPlayerRenewalMegabytes) || 0) * 1024 * 1024;
 
     function watchGrowth() {
         if (renewalBytes <= 0 || !emulatorMemory)
             return;
         var atStart = emulatorMemory.buffer.byteLength;
-        var watch = setInterval(function () {
-            if (emulatorMemory.buffer.byteLength - atStart >= renewalBytes) {
-                clearInterval(watch);
+        var askedAt = -Infinity;
+        setInterval(function () {
+            var now = performance.now();
+            if (emulatorMemory.buffer.byteLength - atStart >= renewalBytes && now - askedAt >= RenewalRetryMs) {
+                askedAt = now;
                 page.postMessage({ renew: true });
             }
         }, RenewalCheckMs);

@@ -154,10 +154,45 @@
         // the movie's player by a token that only it is given, and to this page's scripts by a name.
         var callsAddress = '%6://' + playerOrigin.slice('%2://'.length);
         function openLine(scriptAccess) {
-            var line = { token: randomHex(16), name: randomHex(16), scriptAccess: scriptAccess };
+            var line = { token: randomHex(16), name: randomHex(16), scriptAccess: scriptAccess, percentLoaded: 0, playing: false };
             console.log(lineReport + JSON.stringify({ token: line.token, line: line.name, origin: location.origin,
                                                      access: scriptAccess }));
             return line;
+        }
+
+        // The page's scripts reach a movie through its element: the embed, and the object that holds it.
+        // The page's world makes them methods of those elements (flash-callbacks.js), told here with events.
+        function holdersOf(embed) {
+            return embed.parentElement && embed.parentElement.tagName === 'OBJECT' ? [embed, embed.parentElement] : [embed];
+        }
+        function tellElement(embed, type, detail) {
+            var text = JSON.stringify(Object.assign({ address: callsAddress }, detail));
+            holdersOf(embed).forEach(function (holder) {
+                holder.dispatchEvent(new CustomEvent(type, { detail: text }));
+            });
+        }
+        var FlashMethods = ['PercentLoaded', 'IsPlaying', 'Play', 'StopPlay'];
+        // Flash's own methods from the start, answered from what is known here until the movie plays; and
+        // each callback the movie offers.
+        function announceMethods(embed, line, names, flash) {
+            tellElement(embed, 'xysc-flash-methods', { line: line.name, names: names, flash: flash });
+        }
+        function tellProgress(embed, line) {
+            tellElement(embed, 'xysc-flash-state', { line: line.name, percentLoaded: line.percentLoaded, playing: line.playing });
+        }
+
+        // The player's page in the frame, once: loaded as soon as the answer is known to be a movie.
+        function loadPlayerPage(frame, embed) {
+            if (!frame.xyscPlayerLoaded) {
+                // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
+                if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
+                    frame.setAttribute('allowfullscreen', '');
+                frame.xyscPlayerLoaded = new Promise(function (loaded) {
+                    frame.addEventListener('load', loaded, { once: true });
+                });
+                frame.src = playerPage;
+            }
+            return frame.xyscPlayerLoaded;
         }
 
         // The frame keeps the movie, for a player that renews it. A renewing player is given
@@ -168,30 +203,32 @@
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
             networking = networking === 'internal' || networking === 'none' ? networking : 'all';
             frame.xyscMovie = { address: address, bytes: bytes, origin: movieOrigin, scriptAccess: line.scriptAccess };
-            connections.set(frame, new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
+            var connection = new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
+                renewing: !!onRenewalPlaying,
                 renew: function () { renewPlayer(frame, embed); },
                 playing: onRenewalPlaying || function () {}
-            }));
-            // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
-            if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
-                frame.setAttribute('allowfullscreen', '');
-            frame.addEventListener('load', function () {
+            });
+            connections.set(frame, connection);
+            if (!onRenewalPlaying)
+                connection.show();
+            loadPlayerPage(frame, embed).then(function () {
+                if (connections.get(frame) !== connection)
+                    return;
                 var given = bytes.slice(0);
                 frame.contentWindow.postMessage({ url: address, bytes: given, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6',
                                                   objectId: embed.id || embed.getAttribute('name') || '',
                                                   renewal: !!onRenewalPlaying },
                                                 playerOrigin, [given, channel.port2]);
-            }, { once: true });
-            frame.src = playerPage;
+            });
         }
 
         // The emulator's memory only grows while a movie plays: its player asks to be renewed before
         // that is a danger (see the player page). A second frame plays the movie beneath the first,
         // silent, over a line and connection of its own; once it has played for RenewalOverlapMs, time
-        // for a stream's first pictures, it takes the first one's place, and the first frame goes with
-        // its memory. A second frame that does not play within RenewalTimeoutMs is given up, and the
-        // first plays on.
+        // for a stream's first pictures, it takes the first one's place (the element's methods reach it from
+        // then on), and the first frame goes with its memory. A second frame that does not play within
+        // RenewalTimeoutMs is given up, and the first plays on, until its player asks again.
         var RenewalOverlapMs = 2000;
         var RenewalTimeoutMs = 30000;
         function renewPlayer(frame, embed) {
@@ -220,6 +257,7 @@
                     standins.set(embed, next);
                     place(embed, next);
                     closeFrame(frame);
+                    connections.get(next).show();
                     connections.get(next).unmute();
                 }, RenewalOverlapMs);
             });
@@ -232,8 +270,8 @@
             var networking = networkingMode !== 'none';
             var requests = new Map();
             var callbackNames = new Set();
-            // The elements the page's scripts reach the movie by: the embed, and the object that holds it.
-            var holders = embed.parentElement && embed.parentElement.tagName === 'OBJECT' ? [embed, embed.parentElement] : [embed];
+            // A renewing player is not shown: the element's methods go to it once it takes the first one's place.
+            var shown = !playerEvents.renewing;
             var policies = new Map();
             var movieHost = new URL(movieOrigin).hostname;
             function send(message, transfer) {
@@ -370,23 +408,22 @@
                 if (entry && entry.source)
                     entry.source.cancel();
             }
-            // The page's scripts call the movie on the embed and on the object that holds it, as they did
-            // under Flash Player: Flash's own methods of the element from the start, and each callback the
-            // movie offers once it does. The page's world makes them methods of the elements, and calls
-            // over the movie's line.
-            function announce(names, flash) {
-                var detail = JSON.stringify({ line: line.name, address: callsAddress, names: names, flash: flash });
-                holders.forEach(function (holder) {
-                    holder.dispatchEvent(new CustomEvent('xysc-flash-methods', { detail: detail }));
-                });
-            }
-            announce(['PercentLoaded', 'IsPlaying', 'Play', 'StopPlay'], true);
+            // The page's scripts call the movie on its element, as they did under Flash Player: each callback
+            // the movie offers, once it does (and, with its next call to the page, before that runs).
             function offerCallback(name) {
                 if (!line.scriptAccess || typeof name !== 'string' || callbackNames.has(name))
                     return;
                 callbackNames.add(name);
-                announce([name], false);
+                if (shown)
+                    announceMethods(embed, line, [name], false);
             }
+            this.show = function () {
+                shown = true;
+                announceMethods(embed, line, FlashMethods, true);
+                tellProgress(embed, line);
+                if (callbackNames.size)
+                    announceMethods(embed, line, Array.from(callbackNames), false);
+            };
             // The movie's calls reach this page through a request held open for them, and are made in the
             // page's world.
             var polling = null;
@@ -411,7 +448,7 @@
                     }
                     if (message.call !== undefined) {
                         document.dispatchEvent(new CustomEvent('xysc-flash-page-call', {
-                            detail: JSON.stringify({ line: line.name, address: callsAddress, call: message.call })
+                            detail: JSON.stringify({ line: line.name, address: callsAddress, call: message.call, id: message.id })
                         }));
                     }
                     pollLine();
@@ -451,6 +488,10 @@
                     return;
                 }
                 if (message.playing === true) {
+                    line.playing = true;
+                    line.percentLoaded = 100;
+                    if (shown)
+                        tellProgress(embed, line);
                     playerEvents.playing();
                     return;
                 }
@@ -624,7 +665,7 @@
         }
 
         // The answer's bytes, or null past the cap: reading stops there.
-        function readCapped(source, start) {
+        function readCapped(source, start, progress) {
             var chunks = [start];
             var size = start.byteLength;
             function next() {
@@ -637,6 +678,7 @@
                         return null;
                     }
                     chunks.push(part.value);
+                    progress(size);
                     return next();
                 });
             }
@@ -659,6 +701,8 @@
             } catch (e) {
                 return;
             }
+            announceMethods(embed, line, FlashMethods, true);
+            tellProgress(embed, line);
             // What the answer is, is told from its head and first bytes; only a movie is read further.
             source.head.then(function (head) {
                 return readStart(source, 8).then(function (start) {
@@ -668,9 +712,19 @@
                         source.cancel();
                         return { page: true };
                     }
+                    // The player's page starts while the rest of the movie arrives.
+                    loadPlayerPage(frame, embed);
                     if (start.done)
                         return { movie: start.bytes.buffer, origin: origin };
-                    return readCapped(source, start.bytes).then(function (bytes) {
+                    // PercentLoaded, as Flash Player counted it: of the length the answer gives, if it gives one.
+                    var length = Number(headers.get('Content-Length')) || 0;
+                    return readCapped(source, start.bytes, function (size) {
+                        var percent = length > 0 ? Math.min(99, Math.floor(size * 100 / length)) : 0;
+                        if (percent !== line.percentLoaded && standins.get(embed) === frame) {
+                            line.percentLoaded = percent;
+                            tellProgress(embed, line);
+                        }
+                    }).then(function (bytes) {
                         return bytes ? { movie: bytes, origin: origin } : {};
                     });
                 });
@@ -680,15 +734,35 @@
                 // An address that cannot be reached, or an answer past the cap, shows nothing, as a broken movie.
                 if (standins.get(embed) !== frame || (!answer.movie && !answer.page))
                     return;
-                if (answer.movie)
+                if (answer.movie) {
+                    line.percentLoaded = 100;
+                    tellProgress(embed, line);
                     playInEmulator(frame, embed, address, answer.movie, answer.origin, line);
-                else
+                } else
                     frame.src = address;
             });
         }
 
-        // An object the engine has no plug-in for is laid out as what it holds, which may be nothing or
-        // another object: the movie then takes the size its attributes give, in pixels, as Flash Player did.
+        // A plug-in's element was a box of its own, sized by its attributes (percentages of its container
+        // too) and its style, whatever it held. The engine has no plug-in for a Flash object and would lay
+        // it out as a line of what it holds: a style sheet of the lowest weight, which any rule of the
+        // page's own outweighs, lays it out as a box again. The document's markup is left as it is.
+        var objectBoxes = null;
+        try {
+            objectBoxes = new CSSStyleSheet();
+            objectBoxes.replaceSync(':where(object[classid="' + FlashClass + '" i], object[type="' + FlashType + '" i][data],'
+                                    + ' object:not([type])[data$=".swf" i], object:not([type])[data*=".swf?" i],'
+                                    + ' object[type=""][data$=".swf" i]) { display: inline-block; overflow: hidden; }');
+        } catch (e) {
+            objectBoxes = null;
+        }
+        function keepObjectBoxes() {
+            if (objectBoxes && document.adoptedStyleSheets.indexOf(objectBoxes) < 0)
+                document.adoptedStyleSheets = document.adoptedStyleSheets.concat([objectBoxes]);
+        }
+
+        // An object the page keeps inline is laid out as what it holds, which may be nothing or another
+        // object: the movie then takes the size its attributes give, in pixels, as Flash Player did.
         function pixelsOf(element, name) {
             var given = element.getAttribute(name) || '';
             return /^\s*\d+(\.\d+)?(px)?\s*$/i.test(given) ? parseFloat(given) : null;
@@ -696,7 +770,7 @@
         function place(embed, frame) {
             var box = embed.getBoundingClientRect();
             var left = box.left, top = box.top, width = box.width, height = box.height;
-            if (embed.tagName === 'OBJECT') {
+            if (embed.tagName === 'OBJECT' && getComputedStyle(embed).display === 'inline') {
                 width = pixelsOf(embed, 'width') !== null ? pixelsOf(embed, 'width') : width;
                 height = pixelsOf(embed, 'height') !== null ? pixelsOf(embed, 'height') : height;
                 // Laid out as a line of what it holds, the object starts where the first of that does.
@@ -742,6 +816,7 @@
         }
 
         function refresh() {
+            keepObjectBoxes();
             standins.forEach(function (frame, embed) {
                 if (!embed.isConnected || !isFlashElement(embed))
                     removeStandin(frame, embed);

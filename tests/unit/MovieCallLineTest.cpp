@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,9 +36,9 @@ TEST_F(MovieCallLineTest, PageCallReachesThePollingMovieAndGetsItsAnswer)
 {
     line.poll(MovieCallLine::Movie, waiter("movie poll"));
     line.call(MovieCallLine::Page, call("getTime"), waiter("page call"));
-    line.answer(MovieCallLine::Movie, 12.5, waiter("movie answer"));
-    EXPECT_EQ(answers, (std::vector<std::string>{R"(movie poll: {"call":{"name":"getTime"}})", "movie answer: {}",
-                                                  R"(page call: {"answered":true,"value":12.5})"}));
+    line.answer(MovieCallLine::Movie, 1, 12.5, waiter("movie answer"));
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(movie poll: {"call":{"name":"getTime"},"id":1})", "movie answer: {}",
+                                                  R"(page call: {"answered":true,"id":1,"value":12.5})"}));
     EXPECT_EQ(line.callsWaiting(MovieCallLine::Page), 0);
 }
 
@@ -47,14 +49,14 @@ TEST_F(MovieCallLineTest, CallsNestBothWays)
     line.poll(MovieCallLine::Movie, waiter("movie poll"));
     line.call(MovieCallLine::Page, call("movieEcho"), waiter("page call"));
     line.call(MovieCallLine::Movie, call("pageReport"), waiter("movie call"));
-    line.answer(MovieCallLine::Page, QJsonValue::Undefined, waiter("page answer"));
-    line.answer(MovieCallLine::Movie, QStringLiteral("back:ping"), waiter("movie answer"));
+    line.answer(MovieCallLine::Page, 2, QJsonValue::Undefined, waiter("page answer"));
+    line.answer(MovieCallLine::Movie, 1, QStringLiteral("back:ping"), waiter("movie answer"));
     EXPECT_EQ(answers, (std::vector<std::string>{
-                           R"(movie poll: {"call":{"name":"movieEcho"}})",
-                           R"(page call: {"call":{"name":"pageReport"}})",
-                           R"(movie call: {"answered":true})",
+                           R"(movie poll: {"call":{"name":"movieEcho"},"id":1})",
+                           R"(page call: {"call":{"name":"pageReport"},"id":2})",
+                           R"(movie call: {"answered":true,"id":2})",
                            "movie answer: {}",
-                           R"(page answer: {"answered":true,"value":"back:ping"})",
+                           R"(page answer: {"answered":true,"id":1,"value":"back:ping"})",
                        }));
 }
 
@@ -66,20 +68,44 @@ TEST_F(MovieCallLineTest, CallForASideThatIsNotAskingWaitsForItsNextRequest)
     answers.clear();
     for (int polled = 0; polled < MovieCallLine::MostQueued + 5; ++polled)
         line.poll(MovieCallLine::Page, waiter("page poll"));
-    EXPECT_EQ(std::count(answers.begin(), answers.end(), std::string(R"(page poll: {"call":{"name":"pageReport"}})")),
+    EXPECT_EQ(std::count_if(answers.begin(), answers.end(),
+                            [](const std::string &answer) { return answer.find(R"("call":{"name":"pageReport"})") != std::string::npos; }),
               MovieCallLine::MostQueued);
 }
 
-// A request that goes, or waits too long, is answered with nothing, and the answer that comes after it
-// reaches no one.
-TEST_F(MovieCallLineTest, AbandonedCallIsAnsweredWithNothing)
+// A request that goes, or waits too long, is answered with nothing; the answer that comes after it
+// reaches no one, not even the side's next call, which gets its own answer.
+TEST_F(MovieCallLineTest, LateAnswerToAGivenUpCallIsDropped)
 {
     line.poll(MovieCallLine::Movie, waiter("movie poll"));
     line.call(MovieCallLine::Page, call("slow"), waiter("page call"));
     line.abandon(lastId());
-    line.answer(MovieCallLine::Movie, 1, waiter("movie answer"));
-    EXPECT_EQ(answers, (std::vector<std::string>{R"(movie poll: {"call":{"name":"slow"}})", "page call: {}", "movie answer: {}"}));
     EXPECT_EQ(line.callsWaiting(MovieCallLine::Page), 0);
+    line.call(MovieCallLine::Page, call("next"), waiter("next page call"));
+    line.answer(MovieCallLine::Movie, 1, QStringLiteral("late"), waiter("movie's late answer"));
+    line.answer(MovieCallLine::Movie, 2, QStringLiteral("prompt"), waiter("movie answer"));
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(movie poll: {"call":{"name":"slow"},"id":1})", "page call: {}",
+                                                  "movie's late answer: {}", "movie answer: {}",
+                                                  R"(next page call: {"answered":true,"id":2,"value":"prompt"})"}));
+}
+
+// The movie gave up its call to the page and went on to answer the page's own call; the page's late
+// answer to the movie is dropped, and the movie's answer waits for the page's next wait, which takes it.
+TEST_F(MovieCallLineTest, AnswerForACallerBusyElsewhereWaitsForItToWaitAgain)
+{
+    line.poll(MovieCallLine::Movie, waiter("movie poll"));
+    line.call(MovieCallLine::Page, call("movieEcho"), waiter("page call"));
+    line.call(MovieCallLine::Movie, call("slowReport"), waiter("movie call")); // the page runs it, slowly
+    line.abandon(lastId());
+    line.answer(MovieCallLine::Movie, 1, QStringLiteral("back"), waiter("movie answer"));
+    line.answer(MovieCallLine::Page, 2, QStringLiteral("late"), waiter("page's late answer"));
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           R"(movie poll: {"call":{"name":"movieEcho"},"id":1})",
+                           R"(page call: {"call":{"name":"slowReport"},"id":2})",
+                           "movie call: {}",
+                           "movie answer: {}",
+                           R"(page's late answer: {"answered":true,"id":1,"value":"back"})",
+                       }));
 }
 
 TEST_F(MovieCallLineTest, ClosedLineAnswersEveryOpenRequestWithNothing)
@@ -88,7 +114,7 @@ TEST_F(MovieCallLineTest, ClosedLineAnswersEveryOpenRequestWithNothing)
     line.poll(MovieCallLine::Movie, waiter("movie poll"));
     line.call(MovieCallLine::Movie, call("pageAnswer"), waiter("movie call")); // the page's poll takes it
     line.close();
-    EXPECT_EQ(answers, (std::vector<std::string>{R"(page poll: {"call":{"name":"pageAnswer"}})", "movie call: {}", "movie poll: {}"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(page poll: {"call":{"name":"pageAnswer"},"id":1})", "movie call: {}", "movie poll: {}"}));
     EXPECT_EQ(line.callsWaiting(MovieCallLine::Movie), 0);
 }
 
