@@ -72,6 +72,20 @@ TEST(ConnectedMoviesTest, EachShowsItsColourAndRunsItsScriptOnItsFirstFrame)
          {{ei + R"(.addCallback("fromPage", null, function (x) { )" + ei
            + R"(.call("tellTest", "called:" + x); return "back:" + x; }))"},
           {"stop()"}}},
+        {"external calls", ConnectedMovies::externalCalls({{"first", "a"}, {"second", "b"}}, "tellTest"),
+         ConnectedMovies::ExternalCallerColour,
+         {{
+              "r = " + ei + R"(.call("first", "a"))",
+              "r = " + ei + R"(.call("second", "b"))",
+              ei + R"(.call("tellTest", "returned:" + r))",
+          },
+          {"stop()"}}},
+        {"offer on call", ConnectedMovies::offerOnCall("init", "fromPage", "tellTest", {{"askPage", "x"}}),
+         ConnectedMovies::CallbackOfferColour,
+         {{ei + R"(.addCallback("init", null, function (x) { )" + ei + R"(.addCallback("fromPage", null, function (x) { )" + ei
+           + R"(.call("tellTest", "called:" + x); return "back:" + x; }); r = )" + ei + R"(.call("askPage", "x"); )" + ei
+           + R"(.call("tellTest", "returned:" + r); }))"},
+          {"stop()"}}},
         // The marker is requested last, once the movie has made its calls or its offer.
         {"external caller with a marker",
          ConnectedMovies::externalCaller("askPage", "question", "tellTest", "http://127.0.0.1:1/marker"),

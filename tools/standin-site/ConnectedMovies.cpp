@@ -52,6 +52,32 @@ void callWithVariable(SwfActions &script, const std::string &functionName, const
     script.pushString("call").callMethod();
 }
 
+// r = ExternalInterface.call(name, argument) for each call; ExternalInterface.call(reportFunctionName,
+// "returned:" + r).
+void callInTurn(SwfActions &script, const std::vector<std::pair<std::string, std::string>> &calls,
+                const std::string &reportFunctionName)
+{
+    for (const auto &[functionName, argument] : calls) {
+        script.pushString("r").pushString(argument).pushString(functionName).pushInteger(2);
+        pushExternalInterface(script);
+        script.pushString("call").callMethod().setVariable();
+    }
+    callWithVariable(script, reportFunctionName, "returned:", "r");
+    script.pop();
+}
+
+// ExternalInterface.addCallback(callbackName, null, f), where f(x) calls ExternalInterface.call(
+// reportFunctionName, "called:" + x) and returns "back:" + x.
+void offerCallback(SwfActions &script, const std::string &callbackName, const std::string &reportFunctionName)
+{
+    SwfActions callback;
+    callWithVariable(callback, reportFunctionName, "called:", "x");
+    callback.pop().pushString("back:").pushString("x").getVariable().add().returnValue();
+    script.defineFunction({"x"}, callback).pushNull().pushString(callbackName).pushInteger(3);
+    pushExternalInterface(script);
+    script.pushString("addCallback").callMethod().pop();
+}
+
 // loadVariablesNum(markerUrl, 0), when there is a marker address.
 void requestMarker(SwfActions &script, const std::string &markerUrl)
 {
@@ -122,31 +148,39 @@ std::string ConnectedMovies::externalCaller(const std::string &functionName, con
                                             const std::string &reportFunctionName, const std::string &markerUrl)
 {
     SwfActions script;
-    // r = flash.external.ExternalInterface.call(functionName, argument);
-    script.pushString("r").pushString(argument).pushString(functionName).pushInteger(2);
-    pushExternalInterface(script);
-    script.pushString("call").callMethod().setVariable();
-    // flash.external.ExternalInterface.call(reportFunctionName, "returned:" + r);
-    callWithVariable(script, reportFunctionName, "returned:", "r");
-    script.pop();
+    callInTurn(script, {{functionName, argument}}, reportFunctionName);
     requestMarker(script, markerUrl);
+    return runningOnFirstFrame(ExternalCallerColour, script);
+}
+
+std::string ConnectedMovies::externalCalls(const std::vector<std::pair<std::string, std::string>> &calls,
+                                           const std::string &reportFunctionName)
+{
+    SwfActions script;
+    callInTurn(script, calls, reportFunctionName);
     return runningOnFirstFrame(ExternalCallerColour, script);
 }
 
 std::string ConnectedMovies::callbackOffer(const std::string &callbackName, const std::string &reportFunctionName,
                                            const std::string &markerUrl)
 {
-    // function (x) { flash.external.ExternalInterface.call(reportFunctionName, "called:" + x); return "back:" + x; }
-    SwfActions callback;
-    callWithVariable(callback, reportFunctionName, "called:", "x");
-    callback.pop().pushString("back:").pushString("x").getVariable().add().returnValue();
-
-    // flash.external.ExternalInterface.addCallback(callbackName, null, callback);
     SwfActions script;
-    script.defineFunction({"x"}, callback).pushNull().pushString(callbackName).pushInteger(3);
+    offerCallback(script, callbackName, reportFunctionName);
+    requestMarker(script, markerUrl);
+    return runningOnFirstFrame(CallbackOfferColour, script);
+}
+
+std::string ConnectedMovies::offerOnCall(const std::string &callbackName, const std::string &offeredName,
+                                         const std::string &reportFunctionName,
+                                         const std::vector<std::pair<std::string, std::string>> &calls)
+{
+    SwfActions onCall;
+    offerCallback(onCall, offeredName, reportFunctionName);
+    callInTurn(onCall, calls, reportFunctionName);
+    SwfActions script;
+    script.defineFunction({"x"}, onCall).pushNull().pushString(callbackName).pushInteger(3);
     pushExternalInterface(script);
     script.pushString("addCallback").callMethod().pop();
-    requestMarker(script, markerUrl);
     return runningOnFirstFrame(CallbackOfferColour, script);
 }
 

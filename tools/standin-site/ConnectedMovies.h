@@ -5,6 +5,8 @@
 #include <QPointF>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -60,11 +62,22 @@ public:
     // after both calls, so that a test sees the movie has made them, whether or not they reached the page.
     static std::string externalCaller(const std::string &functionName, const std::string &argument,
                                       const std::string &reportFunctionName, const std::string &markerUrl = {});
+    // Calls the page's functions one after another, each with its argument, then reports what the last
+    // returned: r = ExternalInterface.call(name, argument) for each; ExternalInterface.call(
+    // reportFunctionName, "returned:" + r).
+    static std::string externalCalls(const std::vector<std::pair<std::string, std::string>> &calls,
+                                     const std::string &reportFunctionName);
     // Offers the page a function under the name, through ExternalInterface.addCallback(name, null, f),
     // where f(x) calls ExternalInterface.call(reportFunctionName, "called:" + x) and returns
     // "back:" + x. Given a marker address, requests it in the background right after the offer.
     static std::string callbackOffer(const std::string &callbackName, const std::string &reportFunctionName,
                                      const std::string &markerUrl = {});
+    // Offers the page a function under the name; when the page calls it, it offers the other callback
+    // as callbackOffer does and, at once, makes the calls of externalCalls: a page function called there
+    // finds that callback, though the page has waited in its own call all the while.
+    static std::string offerOnCall(const std::string &callbackName, const std::string &offeredName,
+                                   const std::string &reportFunctionName,
+                                   const std::vector<std::pair<std::string, std::string>> &calls);
 };
 
 } // namespace standin

@@ -1,0 +1,185 @@
+#include "tests/e2e/MovieEndToEndTest.h"
+
+#include "tools/standin-site/ConnectedMovies.h"
+
+#include <QThread>
+
+namespace {
+
+using standin::ConnectedMovies;
+
+// Pages that call their movies, and are called by them, as the Flash-era libraries did: from their
+// first moment, from inside a movie's call, and across two movies.
+class MovieCallEndToEnd : public MovieEndToEndTest
+{
+protected:
+    // A page whose scripts record what reaches them (record(), read by callsIn()); pageAnswer() answers
+    // with "!" after its argument, pageReport() only records, and an error that reaches the window is
+    // recorded as "error:" and its message.
+    static QString pageWithScripts(const QString &head, const QString &body)
+    {
+        return QStringLiteral(R"(<html><head><script>
+function record(x) { var root = document.documentElement; root.dataset.calls = (root.dataset.calls ? root.dataset.calls + '|' : '') + x; }
+function pageAnswer(x) { record('answer:' + x); return x + '!'; }
+function pageReport(x) { record(x); }
+window.addEventListener('error', function (event) { record('error:' + (event.error ? event.error.message : event.message)); });
+%1
+</script></head><body style="margin:0">%2</body></html>)")
+            .arg(head, body);
+    }
+    QStringList callsIn(TWebBrowser *browser)
+    {
+        return runScript(browser, QStringLiteral("document.documentElement.dataset.calls || ''"))
+            .toString()
+            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
+    std::string callsText() { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString(); }
+    static QString movieAddress(const QString &name) { return tradeAddress("/calls/") + name + QStringLiteral(".swf"); }
+    // Shows the page on the betting tab.
+    void openPage(const QString &name, const QString &html)
+    {
+        const QString page = tradeAddress("/calls/") + name + QStringLiteral(".html");
+        servePage(page, html);
+        showBettingTab();
+        form->WbBetPage->Navigate(page);
+        ASSERT_TRUE(waitForPage(form->WbBetPage, page, HungTestMilliseconds)) << form->WbBetPage->LocationURL().toStdString();
+    }
+    static QString embedOf(const QString &id, const QString &movie)
+    {
+        return QStringLiteral("<embed id=\"%1\" src=\"%2\" width=\"300\" height=\"200\" allowscriptaccess=\"always\">").arg(id, movie);
+    }
+};
+
+// A page that asks its movie's element how far the movie has loaded from its first moment, while the
+// movie still arrives, is answered at once each time, as Flash Player answered: a number that grows to
+// 100; and the movie plays all the same.
+TEST_F(MovieCallEndToEnd, PercentLoadedAnswersAtOnceWhileTheMovieArrivesSlowly)
+{
+    const std::string movie = ConnectedMovies::callbackOffer("movieEcho", "pageReport");
+    standin::ServedAnswer answer;
+    answer.contentType = "application/x-shockwave-flash";
+    answer.stream = [movie](const standin::HttpAnswer::ChunkWriter &write) {
+        if (!write(std::string_view(movie).substr(0, movie.size() / 2)))
+            return;
+        QThread::msleep(1500);
+        write(std::string_view(movie).substr(movie.size() / 2));
+    };
+    ViewerHarness::site().serve(text(movieAddress(QStringLiteral("slow"))), answer);
+    // Each answer that differs from the one before is recorded.
+    ASSERT_NO_FATAL_FAILURE(openPage(QStringLiteral("percent"), pageWithScripts(QStringLiteral(R"(
+var last = null;
+setInterval(function () {
+    var element = document.getElementById('movie');
+    var value = element && typeof element.PercentLoaded === 'function' ? String(element.PercentLoaded()) : 'none';
+    if (value !== last && value !== 'none')
+        record(last = value);
+}, 20);)"), embedOf(QStringLiteral("movie"), movieAddress(QStringLiteral("slow"))))));
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::CallbackOfferColour, {0.1, 0.1}); }, MovieStartMilliseconds))
+        << "the movie does not show";
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).endsWith(QStringLiteral("100")); })) << callsText();
+    int before = -1;
+    for (const QString &value : callsIn(form->WbBetPage)) {
+        bool number = false;
+        const int percent = value.toInt(&number);
+        EXPECT_TRUE(number && percent >= before && percent <= 100) << "answered " << value.toStdString() << " in " << callsText();
+        before = percent;
+    }
+}
+
+// The page calls its movie, which offers a callback and at once calls the page, whose function calls
+// that callback: the callback is the element's method before the movie's call runs in the page, though
+// the page has waited in its own call all the while.
+TEST_F(MovieCallEndToEnd, CallbackOfferedJustBeforeACallIsThereWhenItRuns)
+{
+    serveMovie(movieAddress(QStringLiteral("offer-then-call")),
+               ConnectedMovies::offerOnCall("startCalls", "movieEcho", "pageReport", {{"pageCallsBack", "x"}}));
+    ASSERT_NO_FATAL_FAILURE(openPage(QStringLiteral("offer-then-call"), pageWithScripts(QStringLiteral(R"(
+function pageCallsBack(x) {
+    var element = document.getElementById('movie');
+    return typeof element.movieEcho === 'function' ? element.movieEcho(x) : 'no callback';
+}
+var starting = setInterval(function () {
+    var element = document.getElementById('movie');
+    if (element && typeof element.startCalls === 'function') {
+        clearInterval(starting);
+        element.startCalls('x');
+    }
+}, 50);)"), embedOf(QStringLiteral("movie"), movieAddress(QStringLiteral("offer-then-call"))))));
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).contains(QLatin1String("returned:")); },
+                          MovieStartMilliseconds))
+        << callsText();
+    EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("called:x"), QStringLiteral("returned:back:x")}));
+}
+
+struct PageFunctionCase
+{
+    const char *name;
+    const char *expression; // what the movie's ExternalInterface.call names
+    const char *expected;   // what the page records
+};
+
+class PageFunctionTest : public MovieCallEndToEnd, public ::testing::WithParamInterface<PageFunctionCase>
+{
+};
+
+// A movie's call reaches the page's function as Flash Player called it, (expression)(...arguments): a
+// member expression keeps its object; a function's error shows in the page, and the movie goes on with
+// nothing for an answer.
+TEST_P(PageFunctionTest, MovieCallsThePageAsFlashPlayerDid)
+{
+    serveMovie(movieAddress(GetParam().name), ConnectedMovies::externalCaller(GetParam().expression, "x", "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(GetParam().name, pageWithScripts(QStringLiteral(R"(
+var library = { make: function () { return { name: 'made', greet: function (x) { return this.name + ':' + x; } }; } };
+function pageThrows(x) { throw new Error('broken by ' + x); })"), embedOf(QStringLiteral("movie"), movieAddress(GetParam().name)))));
+    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).contains(QLatin1String(GetParam().expected)); },
+                          MovieStartMilliseconds))
+        << callsText();
+    // The movie has its answer, whatever it was, and goes on to report it.
+    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).contains(QLatin1String("returned:")); })) << callsText();
+}
+
+const PageFunctionCase pageFunctionCases[] = {
+    {"MemberOfAnExpressionKeepsItsObject", "library.make().greet", "returned:made:x"},
+    {"ErrorShowsInThePage", "pageThrows", "error:broken by x"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, PageFunctionTest, ::testing::ValuesIn(pageFunctionCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The page's function runs past the time a movie waits for it: the movie's call is given up, and the
+// late answer is dropped rather than taken for the answer to the movie's next call.
+TEST_F(MovieCallEndToEnd, LateAnswerIsNotTakenForTheNextCallsAnswer)
+{
+    serveMovie(movieAddress(QStringLiteral("late")),
+               ConnectedMovies::externalCalls({{"pageSlow", "first"}, {"pageAnswer", "next"}}, "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(QStringLiteral("late"), pageWithScripts(QStringLiteral(R"(
+function pageSlow(x) { var until = Date.now() + 11000; while (Date.now() < until) {} return 'late'; })"),
+                                                                         embedOf(QStringLiteral("movie"), movieAddress(QStringLiteral("late"))))));
+    // The page answers nothing while its function runs, the tests' scripts included.
+    runEventsFor(12000);
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).contains(QLatin1String("returned:")); },
+                          MovieStartMilliseconds))
+        << callsText();
+    EXPECT_TRUE(callsIn(form->WbBetPage).contains(QStringLiteral("returned:next!"))) << callsText();
+}
+
+// A Flash object that asks for all of its container, holding fallback text, is the container's size, as
+// a plug-in's box was, and its movie covers all of it.
+TEST_F(MovieCallEndToEnd, ObjectAtAllOfItsContainerIsPlayedOverAllOfIt)
+{
+    serveMovie(movieAddress(QStringLiteral("boxed")), ConnectedMovies::callbackOffer("movieEcho", "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(
+        QStringLiteral("boxed"),
+        pageWithScripts(QString(), QStringLiteral("<div style=\"position:absolute;left:40px;top:40px;width:240px;height:60px\">"
+                                                  "<object type=\"application/x-shockwave-flash\" data=\"%1\" width=\"100%\" height=\"100%\">"
+                                                  "Copy to the clipboard</object></div>")
+                                       .arg(movieAddress(QStringLiteral("boxed"))))));
+    // The stage, 400 by 300, is shown at the container's height, 80 by 60, in its middle.
+    const QSizeF size = form->WbBetPage->size();
+    const auto at = [&](double x, double y) { return QPointF(x / size.width(), y / size.height()); };
+    ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::CallbackOfferColour, at(160, 50)); }, MovieStartMilliseconds))
+        << "the movie does not show";
+    EXPECT_TRUE(shows(form->WbBetPage, ConnectedMovies::CallbackOfferColour, at(160, 92))) << "the movie does not cover the container's lower half";
+}
+
+} // namespace
