@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -42,7 +43,8 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
     endLinesGone();
     const QJsonObject report = QJsonDocument::fromJson(reportJson.toUtf8()).object();
     Opening opening{report.value(QStringLiteral("token")).toString(), report.value(QStringLiteral("line")).toString(),
-                    report.value(QStringLiteral("origin")).toString(), report.value(QStringLiteral("access")).toBool()};
+                    report.value(QStringLiteral("origin")).toString(), report.value(QStringLiteral("access")).toBool(),
+                    report.value(QStringLiteral("frame")).toString()};
     if (opening.token.size() < 16 || opening.line.size() < 16 || m_lines.contains(opening.token) || !QUrl(opening.origin).isValid()
         || originOf(QUrl(opening.origin)) != opening.origin)
         return;
@@ -50,6 +52,11 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
     line->page = page;
     line->opening = opening;
     line->movieSeen = QDeadlineTimer(PlayerLeaseMs);
+    std::weak_ptr<Line> weakLine = line;
+    line->calls.setDivert(MovieCallLine::Movie, [this, weakLine](const QJsonObject &call) {
+        const std::shared_ptr<Line> callee = weakLine.lock();
+        return callee && runInHeldPlayer(*callee, call);
+    });
     m_lines.insert(opening.token, line);
     const QList<QPointer<QWebEngineUrlRequestJob>> waiting = m_waitingForOpening.values(opening.token);
     m_waitingForOpening.remove(opening.token);
@@ -57,6 +64,25 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
         if (job)
             answer(job);
     }
+}
+
+// The players of one document share their player origin, and with it their renderer's one thread: while
+// one of them waits in a call of its own, none of the others can take a call. The one that waits runs
+// it, in the other's frame, which it finds by name (flash-player.js), and then waits on.
+bool MovieScriptAccess::runInHeldPlayer(const Line &callee, const QJsonObject &call)
+{
+    static const QRegularExpression frameName(QStringLiteral("^[0-9a-f]{16,64}$"));
+    if (!callee.page || !frameName.match(callee.opening.frame).hasMatch())
+        return false;
+    for (const std::shared_ptr<Line> &line : std::as_const(m_lines)) {
+        if (line.get() == &callee || line->page != callee.page || line->opening.origin != callee.opening.origin)
+            continue;
+        QJsonObject forOther = call;
+        forOther.insert(QStringLiteral("frame"), callee.opening.frame);
+        if (line->calls.handOver(MovieCallLine::Movie, forOther))
+            return true;
+    }
+    return false;
 }
 
 void MovieScriptAccess::endLine(const QString &token)

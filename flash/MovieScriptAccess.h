@@ -39,8 +39,11 @@ public:
         // The origin of the document that embeds the movie.
         QString origin;
         bool scriptAccess = false;
+        // The name of the movie's player frame, by which another player of its renderer finds it.
+        QString frame;
     };
-    // The stand-in's report of a line it opened, as JSON text: {"token", "line", "origin", "access"}.
+    // The stand-in's report of a line it opened, as JSON text: {"token", "line", "origin", "access",
+    // "frame"}.
     void open(QWebEnginePage *page, const QString &reportJson);
     // How many lines are open, for every page.
     int linesOpen() const { return int(m_lines.size()); }
@@ -69,6 +72,7 @@ private:
         QDeadlineTimer movieSeen;
     };
     std::shared_ptr<Line> lineFor(QWebEngineUrlRequestJob *job, End *end);
+    bool runInHeldPlayer(const Line &line, const QJsonObject &call);
     void endLine(const QString &token);
     void endLinesGone();
     void answerGateRequest(QWebEngineUrlRequestJob *job);

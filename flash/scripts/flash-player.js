@@ -73,10 +73,33 @@
     // the answer.
     function converse(path, fields) {
         var message = lineRequest(path, fields);
-        while (message && message.call !== undefined)
-            message = lineRequest('/answer', { id: message.id, value: asLineValue(runPageCall(message.call)) });
+        while (message && message.call !== undefined) {
+            if (typeof message.frame === 'string') {
+                runForOtherPlayer(message);
+                message = lineRequest('/wait', {});
+            } else {
+                message = lineRequest('/answer', { id: message.id, value: asLineValue(runPageCall(message.call)) });
+            }
+        }
         return message && message.answered ? message.value : undefined;
     }
+    // The players of the page that embeds this one share this page's thread: while this one waits in a
+    // call, a call for another comes here, and runs in that player's page, found by its frame's name.
+    // It answers over its own line.
+    function runForOtherPlayer(message) {
+        var other = null;
+        try {
+            other = nativeOpen.call(window, '', message.frame);
+            if (other && other !== window && typeof other.xyscRunCall === 'function')
+                other.xyscRunCall(message.call, message.id);
+        } catch (e) {
+        }
+    }
+    Object.defineProperty(window, 'xyscRunCall', {
+        value: function (call, id) {
+            converse('/answer', { id: id, value: asLineValue(runPageCall(call)) });
+        }
+    });
     // What the page asks of the movie: a callback it offered, or one of Flash's own methods of its element.
     var flashMethods = {
         PercentLoaded: function () { return player.PercentLoaded(); },
@@ -636,6 +659,8 @@
         page = event.ports[0];
         page.onmessage = onPageMessage;
         token = typeof movie.token === 'string' ? movie.token : '';
+        if (/^[0-9a-f]{16,64}$/.test(String(movie.frameName)))
+            window.name = movie.frameName;
         scriptAccess = movie.scriptAccess === true && token !== '';
         if (/^[a-z][a-z0-9+.-]*$/.test(String(movie.callsScheme)))
             callsAddress = movie.callsScheme + '://' + location.host;

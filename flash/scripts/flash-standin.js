@@ -154,9 +154,10 @@
         // the movie's player by a token that only it is given, and to this page's scripts by a name.
         var callsAddress = '%6://' + playerOrigin.slice('%2://'.length);
         function openLine(scriptAccess) {
-            var line = { token: randomHex(16), name: randomHex(16), scriptAccess: scriptAccess, percentLoaded: 0, playing: false };
+            var line = { token: randomHex(16), name: randomHex(16), frame: randomHex(16), scriptAccess: scriptAccess,
+                         percentLoaded: 0, playing: false };
             console.log(lineReport + JSON.stringify({ token: line.token, line: line.name, origin: location.origin,
-                                                     access: scriptAccess }));
+                                                     access: scriptAccess, frame: line.frame }));
             return line;
         }
 
@@ -216,7 +217,7 @@
                     return;
                 var given = bytes.slice(0);
                 frame.contentWindow.postMessage({ url: address, bytes: given, parameters: parametersOf(embed), token: line.token,
-                                                  scriptAccess: line.scriptAccess, callsScheme: '%6',
+                                                  scriptAccess: line.scriptAccess, callsScheme: '%6', frameName: line.frame,
                                                   objectId: embed.id || embed.getAttribute('name') || '',
                                                   renewal: !!onRenewalPlaying },
                                                 playerOrigin, [given, channel.port2]);

@@ -163,6 +163,29 @@ function pageSlow(x) { var until = Date.now() + 11000; while (Date.now() < until
     EXPECT_TRUE(callsIn(form->WbBetPage).contains(QStringLiteral("returned:next!"))) << callsText();
 }
 
+// Two movies of one page: a page function called by the first calls the second's callback, and gets
+// its answer, though both movies' players share one renderer's thread, which the first holds.
+TEST_F(MovieCallEndToEnd, MoviesCallEachOtherThroughThePage)
+{
+    serveMovie(movieAddress(QStringLiteral("first")), ConnectedMovies::callbackOffer("start", "relay"));
+    serveMovie(movieAddress(QStringLiteral("second")), ConnectedMovies::callbackOffer("movieEcho", "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(QStringLiteral("two"), pageWithScripts(QStringLiteral(R"(
+function relay(x) { var answer = document.getElementById('second').movieEcho(x); record('relayed:' + answer); return answer; }
+var starting = setInterval(function () {
+    var first = document.getElementById('first'), second = document.getElementById('second');
+    if (typeof first.start === 'function' && typeof second.movieEcho === 'function') {
+        clearInterval(starting);
+        record('first:' + first.start('x'));
+    }
+}, 50);)"),
+                                                                        embedOf(QStringLiteral("first"), movieAddress(QStringLiteral("first")))
+                                                                            + embedOf(QStringLiteral("second"), movieAddress(QStringLiteral("second"))))));
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).contains(QLatin1String("first:")); }, MovieStartMilliseconds))
+        << callsText();
+    EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("called:called:x"), QStringLiteral("relayed:back:called:x"),
+                                                     QStringLiteral("first:back:x")}));
+}
+
 // A Flash object that asks for all of its container, holding fallback text, is the container's size, as
 // a plug-in's box was, and its movie covers all of it.
 TEST_F(MovieCallEndToEnd, ObjectAtAllOfItsContainerIsPlayedOverAllOfIt)

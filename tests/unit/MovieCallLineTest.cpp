@@ -108,6 +108,28 @@ TEST_F(MovieCallLineTest, AnswerForACallerBusyElsewhereWaitsForItToWaitAgain)
                        }));
 }
 
+// A call for a side whose thread is held elsewhere goes where the owner diverts it, unless the side
+// waits in a request of its own; what the divert does not take reaches the side's poll.
+TEST_F(MovieCallLineTest, CallGoesWhereItIsDivertedOnlyWhileItsSideWaitsInNoRequest)
+{
+    std::vector<std::string> diverted;
+    bool takes = true;
+    line.setDivert(MovieCallLine::Movie, [&](const QJsonObject &message) {
+        diverted.push_back(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+        return takes;
+    });
+    line.poll(MovieCallLine::Movie, waiter("movie poll"));
+    line.call(MovieCallLine::Page, call("elsewhere"), waiter("page call"));
+    takes = false;
+    line.call(MovieCallLine::Page, call("polled"), waiter("page call"));
+    line.call(MovieCallLine::Movie, call("pageReport"), waiter("movie call"));
+    line.call(MovieCallLine::Page, call("held"), waiter("page call"));
+    EXPECT_EQ(diverted, (std::vector<std::string>{R"({"call":{"name":"elsewhere"},"id":1})", R"({"call":{"name":"polled"},"id":2})"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{R"(page call: {})", R"(movie poll: {"call":{"name":"polled"},"id":2})",
+                                                  R"(page call: {"call":{"name":"pageReport"},"id":3})",
+                                                  R"(movie call: {"call":{"name":"held"},"id":4})"}));
+}
+
 TEST_F(MovieCallLineTest, ClosedLineAnswersEveryOpenRequestWithNothing)
 {
     line.poll(MovieCallLine::Page, waiter("page poll"));
