@@ -98,10 +98,15 @@ WebEngineBrowser::~WebEngineBrowser()
 
 void WebEngineBrowser::showFullScreen(bool on)
 {
-    if (on && !m_fullScreen && m_view && m_frame)
+    if (on && !m_fullScreen && m_view && m_frame) {
         m_fullScreen = std::make_unique<flash::FullScreenView>(m_view, m_frame);
-    else if (!on)
+        // The window the view belongs in closing ends full screen, before the window's children go.
+        m_frame->window()->installEventFilter(this);
+    } else if (!on) {
+        if (m_frame)
+            m_frame->window()->removeEventFilter(this);
         m_fullScreen.reset();
+    }
 }
 
 QWidget *WebEngineBrowser::view()
@@ -139,6 +144,15 @@ bool WebEngineBrowser::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::ChildAdded)
         QTimer::singleShot(0, this, &WebEngineBrowser::keepViewInTabOrder);
+    // Whether the window closed is known once the close has been handled.
+    if (m_fullScreen && m_frame && watched == m_frame->window() && event->type() == QEvent::Close) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_fullScreen && m_frame && !m_frame->window()->isVisible()) {
+                m_page->triggerAction(QWebEnginePage::ExitFullScreen);
+                showFullScreen(false);
+            }
+        });
+    }
     return BrowserEngine::eventFilter(watched, event);
 }
 

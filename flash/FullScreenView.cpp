@@ -1,5 +1,6 @@
 #include "flash/FullScreenView.h"
 
+#include <QCloseEvent>
 #include <QLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -14,17 +15,28 @@ FullScreenView::FullScreenView(QWebEngineView *view, QWidget *home)
     , m_home(home)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     // The page leaves full screen on Esc, as a browser's does; the engine then says so, and this goes.
     auto *leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(leave, &QShortcut::activated, this, [this] {
-        if (m_view && m_view->page())
-            m_view->page()->triggerAction(QWebEnginePage::ExitFullScreen);
-    });
+    connect(leave, &QShortcut::activated, this, &FullScreenView::leaveFullScreen);
     showFullScreen();
     view->setFocus();
+}
+
+void FullScreenView::leaveFullScreen()
+{
+    if (m_view && m_view->page())
+        m_view->page()->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+// The window stays until the engine says the page has left full screen, and this goes.
+void FullScreenView::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    leaveFullScreen();
 }
 
 FullScreenView::~FullScreenView()

@@ -12,6 +12,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 namespace {
@@ -539,12 +541,16 @@ INSTANTIATE_TEST_SUITE_P(Links, OtherApplicationLinkTest, ::testing::ValuesIn(ot
 
 namespace {
 
+// How the user leaves full screen.
+enum class Leave { Escape, CloseTheFullScreenWindow, CloseTheMainWindow };
+
 struct FullScreenCase
 {
     const char *name;
     const char *attributes;
     bool onClick;
     bool fills;
+    Leave leave = Leave::Escape;
 };
 
 // The window the viewer fills the screen with, if it shows one.
@@ -562,7 +568,8 @@ class FullScreenTest : public HostileMovieEndToEnd, public ::testing::WithParamI
 };
 
 // A movie fills the screen as Flash Player let it: on its own request made from a click on it, when its
-// element grants full screen; Esc brings it back to its place, and the window is as it was.
+// element grants full screen. Esc, or closing the full-screen window, brings it back to its place, and
+// the window is as it was; closing the main window ends the program, full screen or not.
 TEST_P(FullScreenTest, MovieFillsTheScreenOnlyOnAClickWhenItsElementGrantsIt)
 {
     const FullScreenCase &row = GetParam();
@@ -590,8 +597,23 @@ TEST_P(FullScreenTest, MovieFillsTheScreenOnlyOnAClickWhenItsElementGrantsIt)
     QWidget *window = fullScreenWindow();
     auto *view = window->findChild<QWebEngineView *>();
     ASSERT_TRUE(view && view->focusProxy());
-    QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return fullScreenWindow() == nullptr; })) << "Esc did not bring the movie back";
+    if (row.leave == Leave::CloseTheMainWindow) {
+        // The program ends when its last window closes: none may be left on the screen.
+        form->close();
+        EXPECT_TRUE(waitUntil([&] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::none_of(windows.begin(), windows.end(), [](QWidget *window) { return window->isVisible(); });
+        })) << "a window is left on the screen";
+        // The window's teardown follows, as the program's end has it.
+        form.reset();
+        return;
+    }
+    if (row.leave == Leave::CloseTheFullScreenWindow)
+        window->close();
+    else
+        QTest::keyClick(view->focusProxy(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return fullScreenWindow() == nullptr; })) << "the movie was not brought back";
+    EXPECT_EQ(runScript(form->WbBetPage, QStringLiteral("String(document.fullscreenElement)")).toString(), QStringLiteral("null"));
     EXPECT_TRUE(waitUntil([&] { return form->WbBetPage->findChild<QWebEngineView *>() != nullptr; })) << "the page is not back in its place";
     EXPECT_EQ(form->geometry(), windowBefore);
     EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, colour); })) << "the movie does not show in its place again";
@@ -599,6 +621,8 @@ TEST_P(FullScreenTest, MovieFillsTheScreenOnlyOnAClickWhenItsElementGrantsIt)
 
 const FullScreenCase fullScreenCases[] = {
     {"GrantedAndClicked", "allowfullscreen=\"true\"", true, true},
+    {"LeftByClosingItsWindow", "allowfullscreen=\"true\"", true, true, Leave::CloseTheFullScreenWindow},
+    {"LeftByClosingTheMainWindow", "allowfullscreen=\"true\"", true, true, Leave::CloseTheMainWindow},
     {"NotGranted", "", true, false},
     {"GrantedButNotClicked", "allowfullscreen=\"true\"", false, false},
 };
