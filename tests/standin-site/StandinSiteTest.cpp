@@ -230,6 +230,38 @@ TEST_F(StandinSiteTest, ServedAnswersCarryTheirOwnHeadersWholeOrStreamed)
     }
 }
 
+// An address on this computer carries its port: the tests that look for a request there name it with
+// the port, and a request for the same path on another port, or none, is another address.
+TEST_F(StandinSiteTest, NamesAnAddressWithThePortItsRequestNamed)
+{
+    standin::ServedAnswer here;
+    here.body = "here";
+    site.serve("http://127.0.0.1:4321/port/served", here);
+    site.serve("http://[::1]:4321/port/served", here);
+    const struct
+    {
+        std::string request;
+        std::string logged;
+        const char *status;
+    } cases[] = {
+        {get("http://127.0.0.1:4321/port/served?case=absolute"), "http://127.0.0.1:4321/port/served?case=absolute", "HTTP/1.1 200 OK"},
+        {"GET /port/served?case=host-header HTTP/1.1\r\nHost: 127.0.0.1:4321\r\n\r\n",
+         "http://127.0.0.1:4321/port/served?case=host-header", "HTTP/1.1 200 OK"},
+        {get("http://[::1]:4321/port/served?case=ipv6"), "http://[::1]:4321/port/served?case=ipv6", "HTTP/1.1 200 OK"},
+        {get("http://127.0.0.1/port/served?case=no-port"), "http://127.0.0.1/port/served?case=no-port", "HTTP/1.1 403 Forbidden"},
+        {get("http://127.0.0.1:4322/port/served?case=other-port"), "http://127.0.0.1:4322/port/served?case=other-port",
+         "HTTP/1.1 403 Forbidden"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logged);
+        RawClient client(site.port());
+        client.send(c.request);
+        EXPECT_EQ(statusLine(client.receiveAnswer()), c.status);
+        EXPECT_EQ(site.log().countFor(c.logged), 1);
+    }
+    EXPECT_EQ(site.log().countStartingWith("http://127.0.0.1/port/"), 1);
+}
+
 TEST_F(StandinSiteTest, ServedStreamGoesOnUntilTheClientGoes)
 {
     const std::string address = "http://" + site::VideoHost().toStdString() + "/served/endless";

@@ -16,9 +16,11 @@ struct LoggedRequest
     std::string cacheControl;
     // The Cookie header as it came, empty when there was none.
     std::string cookie;
+    // The port the request named, empty when it named none (as for every host of the website).
+    std::string port;
 
-    // "http://" + host + target: the address as the browser names it.
-    std::string url() const { return "http://" + host + target; }
+    // "http://" + host, ":" + port when one was named, + target: the address as the browser names it.
+    std::string url() const { return "http://" + host + (port.empty() ? "" : ":" + port) + target; }
 };
 
 // Every request the stand-in site has answered, in order; safe to read while the site runs.

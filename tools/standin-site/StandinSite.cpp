@@ -29,11 +29,14 @@ namespace standin {
 struct StandinSite::Target
 {
     std::string host;
+    // The port the request named, empty when it named none.
+    std::string port;
     std::string path;
     std::string query; // without the leading '?', exactly as sent
     std::string pathAndQuery;
 
-    std::string url() const { return "http://" + host + pathAndQuery; }
+    std::string authority() const { return port.empty() ? host : host + ":" + port; }
+    std::string url() const { return "http://" + authority() + pathAndQuery; }
 };
 
 namespace {
@@ -74,8 +77,14 @@ StandinSite::Target targetOf(const HttpRequest &request)
     } else {
         target.host = header(request, http::field::host);
     }
-    if (const auto colon = target.host.find(':'); colon != std::string::npos)
+    // "host:port" or "[IPv6 address]:port": the port is kept apart, and named in the log and the served
+    // answers' addresses as the request named it.
+    const auto colon = target.host.rfind(':');
+    const auto bracket = target.host.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || bracket < colon)) {
+        target.port = target.host.substr(colon + 1);
         target.host.erase(colon);
+    }
     target.pathAndQuery = rest;
     const auto question = rest.find('?');
     target.path = rest.substr(0, question);
@@ -215,7 +224,7 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
 {
     const Target target = targetOf(request);
     m_log.add({std::string(request.method_string()), target.host, target.pathAndQuery,
-               header(request, http::field::cache_control), header(request, http::field::cookie)});
+               header(request, http::field::cache_control), header(request, http::field::cookie), target.port});
     const std::time_t now = std::time(nullptr);
 
     HttpResponse &response = answer.response;
@@ -372,7 +381,7 @@ bool StandinSite::answerAsServed(const Target &target, HttpAnswer &answer)
     ServedAnswer served;
     {
         const std::lock_guard lock(m_servedMutex);
-        const auto found = m_served.find("http://" + target.host + target.path);
+        const auto found = m_served.find("http://" + target.authority() + target.path);
         if (found == m_served.end())
             return false;
         served = found->second;
