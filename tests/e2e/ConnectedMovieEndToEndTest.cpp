@@ -218,7 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Codecs, LiveStreamTest, ::testing::ValuesIn(streamCases
 
 // The emulator keeps the whole of a stream it reads. A player whose memory has grown by the renewal
 // size (here 8 MB, of a stream of about 8 Mbit/s) is renewed: a second player takes its place, the
-// first one's stream ends with it, and the picture moves on across the change.
+// first one's stream ends with it, and the picture moves on across the change. A renewal given up
+// ends the second player's stream instead, and the first one's picture moves on as well: only which
+// stream ended tells the two apart.
 TEST_F(ConnectedMovieEndToEnd, LivePlayerIsRenewedAsItsStreamFillsItsMemory)
 {
     qputenv("XYSC_PLAYER_RENEWAL_MB", "8");
@@ -226,19 +228,29 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerIsRenewedAsItsStreamFillsItsMemory)
     const QString stream = videoAddress("/kuaiche/scsp/heavy.flv");
     // The streams being written: each player holds one for as long as it plays.
     static std::atomic<int> streaming{0};
+    static std::atomic<int> started{0};
+    static std::atomic<bool> firstEnded{false};
     streaming = 0;
+    started = 0;
+    firstEnded = false;
     standin::ServedAnswer answer;
     answer.contentType = "video/x-flv";
     answer.stream = [](const standin::HttpAnswer::ChunkWriter &write) {
         ++streaming;
-        const auto ended = qScopeGuard([] { --streaming; });
+        const bool first = ++started == 1;
+        const auto ended = qScopeGuard([first] {
+            if (first)
+                firstEnded = true;
+            --streaming;
+        });
         standin::H264FlvStream(100000).writeEndless(write);
     };
     ViewerHarness::site().serve(text(stream), answer);
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
     EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return requestsFor(stream) >= 2; }, 60000)) << "the player was not renewed";
-    EXPECT_TRUE(waitUntil([&] { return streaming == 1 && requestsFor(stream) >= 2; }, MovieStartMilliseconds)) << "the first player's stream goes on";
+    ASSERT_TRUE(waitUntil([&] { return firstEnded && streaming == 1; }, MovieStartMilliseconds))
+        << "the first player's stream goes on: the second player did not take its place";
     for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
         EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
             << "the picture does not move after the renewal";
