@@ -6,8 +6,10 @@
 #include "tools/standin-site/FlvStream.h"
 #include "tools/standin-site/HostileMovies.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <QWebEngineView>
 
@@ -55,6 +57,14 @@ protected:
     {
         return waitUntil([] { return ViewerHarness::site().log().countStartingWith(text(tradeAddress("/reach/control-report"))) > 0; },
                          MovieStartMilliseconds);
+    }
+    // A user's click on the betting page, at the point of its view.
+    void clickBettingPage(QPoint at)
+    {
+        auto *view = form->WbBetPage->findChild<QWebEngineView *>();
+        ASSERT_TRUE(view && view->focusProxy());
+        QTest::mouseMove(view->focusProxy(), at);
+        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, at);
     }
     static std::string cookieOf(const QString &url)
     {
@@ -271,14 +281,48 @@ TEST_F(MovieReachEndToEnd, ClickOnOneMovieOpensNothingForAnother)
     ASSERT_TRUE(controlReported()) << "the clicked movie does not play";
     ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, MovieStartMilliseconds)) << "the other movie does not play";
 
-    auto *view = form->WbBetPage->findChild<QWebEngineView *>();
-    ASSERT_TRUE(view && view->focusProxy());
-    QTest::mouseMove(view->focusProxy(), QPoint(100, 100));
-    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, QPoint(100, 100));
+    clickBettingPage(QPoint(100, 100));
     // The other movie tries again twice after the click.
     const int triesAtTheClick = requestsFor(tried);
     ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) >= triesAtTheClick + 2; }));
     EXPECT_EQ(requestsFor(other), 0);
+}
+
+// A click on a movie counts for it for as long as the engine keeps a click (five seconds), and no
+// longer: a click on another movie of the page later, which the engine lets count in every frame of
+// the player origin, does not make an old click on this one count again.
+TEST_F(MovieReachEndToEnd, ClickOnAMovieLongAgoCountsNoMoreOnAClickOnAnother)
+{
+    using standin::HostileMovies;
+    // The windows the movie opens are routed to the betting page, which a page with no content
+    // leaves where it is, with its movies playing.
+    const QString opened = tradeAddress("/reach/opened-no-content");
+    standin::ServedAnswer noContent;
+    noContent.status = 204;
+    ViewerHarness::site().serve(text(opened), noContent);
+    const QString tried = tradeAddress("/reach/opener-tried");
+    serveControl();
+    serveMovie(tradeAddress("/reach/opener.swf"), HostileMovies::opensAgainAndAgain(text(opened), "_blank", text(tried)));
+    showPage(controlEmbed(), embed(tradeAddress("/reach/opener.swf")));
+    ASSERT_TRUE(controlReported()) << "the control movie does not play";
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0; }, MovieStartMilliseconds)) << "the opening movie does not play";
+
+    // The movie, beside the control, opens its window on its own click.
+    clickBettingPage(QPoint(450, 100));
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(opened) > 0; })) << "the clicked movie opened nothing";
+    QElapsedTimer sinceTheClick;
+    sinceTheClick.start();
+    ASSERT_TRUE(waitUntil([&] { return !bettingBoxShown() && !pageOf(form->WbBetPage)->isLoading(); }));
+    ASSERT_EQ(form->WbBetPage->LocationURL(), tradeAddress("/reach/page.html"));
+    // The click had reached the movie by the time it opened its window; five and a half seconds on,
+    // the engine keeps it no more.
+    runEventsFor(int(std::max<qint64>(0, 5500 - sinceTheClick.elapsed())));
+
+    const int opens = requestsFor(opened);
+    clickBettingPage(QPoint(100, 100)); // on the control
+    const int triesAtTheClick = requestsFor(tried);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) >= triesAtTheClick + 2; }));
+    EXPECT_EQ(requestsFor(opened), opens);
 }
 
 } // namespace
