@@ -27,6 +27,20 @@ QString sourceOf(const char *resource)
 } // namespace
 
 namespace {
+// The Flash stand-in: one closure, whose parts, each a concern of its own, are read from files of their own.
+QString standinSource()
+{
+    QString parts;
+    for (const char *part : {":/flash/scripts/standin-markup.js", ":/flash/scripts/standin-layout.js", ":/flash/scripts/standin-line.js",
+                             ":/flash/scripts/standin-requests.js", ":/flash/scripts/standin-connection.js"})
+        parts += sourceOf(part) + QLatin1Char('\n');
+    QString standin = sourceOf(":/flash/scripts/flash-standin.js");
+    const QString place = QStringLiteral("/* xysc-standin-parts */");
+    if (standin.count(place) != 1)
+        qFatal("The Flash stand-in script has no single place for its parts.");
+    return standin.replace(place, parts);
+}
+
 // The frame script's source, filled in once.
 const QString &frameScriptSource()
 {
@@ -36,7 +50,7 @@ const QString &frameScriptSource()
                                     .arg(ScriptReports::leadIn(ScriptReports::FrameComplete),
                                          ScriptReports::leadIn(ScriptReports::OtherApplicationLinkClicked), frameName,
                                          OtherApplicationLinks::insideSchemes().join(QLatin1Char('|')));
-        const QString standin = sourceOf(":/flash/scripts/flash-standin.js")
+        const QString standin = standinSource()
                                     .arg(frameName, QLatin1String(flash::FlashEmulatorScheme::Name),
                                          QString::number(flash::FlashEmulatorScheme::PlayerHostLabelLength),
                                          QString::number(MovieSizeCap),
