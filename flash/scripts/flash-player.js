@@ -181,7 +181,7 @@
     var ownPageTarget = /^(_self|_parent|_top|)$/i;
     function sendOwnPage(url, target) {
         if (page)
-            page.postMessage({ navigate: { url: String(url), target: String(target).toLowerCase() } });
+            page.postMessage({ navigate: { url: String(url), target: String(target).toLowerCase(), clicked: clickedRecently() } });
     }
     var nativeOpen = window.open;
     window.open = function (url, target) {

@@ -10,9 +10,9 @@
 // message channel, and are made as Flash Player made them: to the movie's own host freely; to another
 // host read only when it is a movie, an image, a sound or a video to show, when the host's CORS headers
 // allow the movie's origin, or when its /crossdomain.xml grants the movie's host. Only this page's own
-// origin is reached with cookies (mayReach, withCookies), and what a movie may reach at all is the
-// viewer's to say. Requests to this page's origin are made by
-// this page; to any other, by the viewer (MovieHostGate), without the user's cookies.
+// origin is reached with cookies, by a movie of that origin, made by this page (withCookies); any other
+// request by the viewer (MovieHostGate), without the user's cookies; and what a movie may reach at all
+// is the viewer's to say.
 // Bodies are handed on a chunk at a time, as the player asks for them.
 (function () {
     function standIn() {
@@ -132,7 +132,7 @@
                     return;
                 address = url.href;
                 line = openLine(grantsScriptAccess(embed, address));
-                source = openSource(address, 'GET', [], null, withCookies(url), line);
+                source = openSource(address, 'GET', [], null, withCookies(url, url.origin), line);
             } catch (e) {
                 return;
             }

@@ -88,7 +88,7 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
                 throw new TypeError('Refused by ' + url.origin);
             if (!requests.has(id))
                 return null;
-            entry.source = openSource(url.href, method, headers, body, withCookies(url), line);
+            entry.source = openSource(url.href, method, headers, body, withCookies(url, movieOrigin), line);
             if (ownHost)
                 return entry.source.head.then(function (head) { return { head: head, start: null }; });
             return guarded(entry.source, url.origin);
@@ -215,10 +215,22 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
         if (!mayReach(url))
             return;
         var target = request.target === '_top' ? window.top : request.target === '_parent' ? window.parent : window;
+        if (target !== window && !maySendElsewhere(target, request.clicked === true))
+            return;
         try {
             target.location.href = url.href;
         } catch (e) {
         }
+    }
+    // A document sends a frame above it elsewhere as the engine lets its own script: one of its own
+    // origin at any time, one of another origin only in answer to a click, here a click on the movie.
+    function maySendElsewhere(target, clicked) {
+        try {
+            if (target.location.origin === location.origin)
+                return true;
+        } catch (e) {
+        }
+        return clicked && !!navigator.userActivation && navigator.userActivation.isActive;
     }
     port.onmessage = function (event) {
         var message = event.data || {};

@@ -1,16 +1,18 @@
-// How a movie's requests are made: by this page for its own origin, with its cookies; by the viewer
-// for any other, without them; and what a movie may read of another host's answer. Part of the
-// stand-in's closure (flash-standin.js).
+// How a movie's requests are made: by this page for its own origin, with its cookies, for a movie of
+// that origin; by the viewer for any other, without them; and what a movie may read of another host's
+// answer. Part of the stand-in's closure (flash-standin.js).
 
 // A movie comes only from a web address, and reaches only the web; only this page's own origin is
-// reached with its cookies, every other host (the movie's own included) without them, by the
+// reached with its cookies, and only for a movie of this origin (the movie itself included): a movie
+// of another host reaches this page's origin as it reaches any other host, without them, by the
 // viewer, which decides which hosts may be reached at all (MovieHostGate); with "none" for
-// allownetworking, nothing is.
+// allownetworking, nothing is. As under Flash Player, that movie reads this origin's answers only as
+// far as this origin grants it (its CORS headers or its /crossdomain.xml), or what it would be shown.
 function mayReach(url) {
     return /^https?:$/.test(url.protocol);
 }
-function withCookies(url) {
-    return url.origin === location.origin;
+function withCookies(url, movieOrigin) {
+    return url.origin === location.origin && movieOrigin === location.origin;
 }
 
 // One request's answer, read a chunk at a time: head resolves with the status and headers, read()
@@ -98,12 +100,13 @@ function gateSource(url, init, line) {
     };
 }
 
-// A request made by this page for its own origin, by the viewer for any other.
+// A request made by this page for its own origin with its cookies, by the viewer for any other and
+// for a request without them.
 function openSource(url, method, headers, body, withCookies, line) {
     var init = { method: method, headers: headers, credentials: withCookies ? 'include' : 'omit', redirect: 'follow' };
     if (body)
         init.body = body;
-    if (new URL(url).origin !== location.origin)
+    if (!withCookies || new URL(url).origin !== location.origin)
         return gateSource(url, init, line);
     init.mode = 'same-origin';
     return pageSource(url, init);

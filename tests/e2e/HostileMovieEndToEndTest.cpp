@@ -2,6 +2,7 @@
 #include "tests/support/Waiting.h"
 
 #include "site/SiteEndpoints.h"
+#include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/HostileMovies.h"
 
 #include <QApplication>
@@ -128,6 +129,89 @@ const MovieOpenCase movieOpenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Movies, MovieOpenTest, ::testing::ValuesIn(movieOpenCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+struct FramedMovieCase
+{
+    const char *name;
+    bool frameOfAnotherHost; // the frame that embeds the movie: of another host than the page's, or of its own
+    const char *target;
+    bool clicked; // the movie tries on a click on it, or unclicked on its first frame
+    bool pageGoes;
+};
+
+class FramedMovieTest : public HostileMovieEndToEnd, public ::testing::WithParamInterface<FramedMovieCase>
+{
+};
+
+// A movie in a frame sends the frames above it elsewhere, unclicked, only where the frame's own script
+// could: the top or the parent of its own origin, never one of another origin (an advertisement's movie
+// cannot put a look-alike page in the website's place), but for a click on the movie.
+TEST_P(FramedMovieTest, FramedMovieSendsAFrameAboveItElsewhereOnlyAsTheFramesOwnScriptCould)
+{
+    const FramedMovieCase &row = GetParam();
+    const QString name = QLatin1String(row.name);
+    const QString page = tradeAddress("/hostile/framed-") + name + QStringLiteral(".html");
+    const QString frameHost = row.frameOfAnotherHost ? site::VideoHost() : site::TradeHost();
+    const QString frame = QStringLiteral("http://") + frameHost + QStringLiteral("/hostile/framed-inner-") + name + QStringLiteral(".html");
+    const QString movie = QStringLiteral("http://") + frameHost + QStringLiteral("/hostile/framed-") + name + QStringLiteral(".swf");
+    const QString destination = tradeAddress("/hostile/framed-destination-") + name;
+    const QString tried = QStringLiteral("http://") + frameHost + QStringLiteral("/hostile/framed-tried-") + name;
+    serveAt(tried, std::string(), "text/plain");
+    servePage(destination, QStringLiteral("elsewhere"));
+    serveMovie(movie, row.clicked ? HostileMovies::opensOnClick(text(destination), row.target, text(tried))
+                                  : HostileMovies::opensOnFirstFrame(text(destination), row.target, text(tried)));
+    servePage(frame, pageEmbedding(movie, QStringLiteral("allowscriptaccess=\"always\"")));
+    servePage(page, QStringLiteral("<body style=\"margin:0\"><iframe src=\"%1\" width=\"620\" height=\"420\"></iframe></body>").arg(frame));
+    showBettingTab();
+    form->WbBetPage->Navigate(page);
+    if (row.clicked) {
+        ASSERT_TRUE(waitUntil([&] { return shows(form->WbBetPage, HostileMovies::OpensOnClickColour); }, HungTestMilliseconds))
+            << "the movie does not show";
+        clickPage(form->WbBetPage, QPoint(300, 200));
+    }
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(tried) > 0 || requestsFor(destination) > 0; }, HungTestMilliseconds))
+        << "the movie never made its attempt";
+    if (row.pageGoes) {
+        EXPECT_TRUE(waitForPage(form->WbBetPage, destination)) << form->WbBetPage->LocationURL().toStdString();
+        return;
+    }
+    runEventsFor(2000);
+    EXPECT_EQ(requestsFor(destination), 0);
+    EXPECT_EQ(form->WbBetPage->LocationURL(), page);
+}
+
+const FramedMovieCase framedMovieCases[] = {
+    {"TopOfAnotherHost", true, "_top", false, false},
+    {"ParentOfAnotherHost", true, "_parent", false, false},
+    {"TopOfAnotherHostOnAClick", true, "_top", true, true},
+    {"TopOfItsOwnHost", false, "_top", false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Movies, FramedMovieTest, ::testing::ValuesIn(framedMovieCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A movie of another host on a page of the website reaches the page's origin as it reaches any other
+// host: without the user's cookies, so that what it may read there (a picture, say) is nothing the
+// user's session opens.
+TEST_F(HostileMovieEndToEnd, MovieOfAnotherHostReachesThePagesOriginWithoutTheUsersCookies)
+{
+    const QString page = tradeAddress("/hostile/cookie-page.html");
+    const QString data = tradeAddress("/hostile/cookie-data.gif");
+    const QString movie = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/cookie-reader.swf");
+    standin::ServedAnswer picture;
+    picture.contentType = "image/gif";
+    picture.body = "GIF89a&value=fromdata";
+    ViewerHarness::site().serve(text(data), picture);
+    serveMovie(movie, standin::ConnectedMovies::dataLoader(text(data), text(tradeAddress("/hostile/cookie-report"))));
+    servePage(page, QStringLiteral("<script>document.cookie = 'session=of-the-user; path=/';</script>") + pageEmbedding(movie));
+    showBettingTab();
+    form->WbBetPage->Navigate(page);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, HungTestMilliseconds)) << "the movie never asked";
+    for (const standin::LoggedRequest &request : ViewerHarness::site().log().all()) {
+        if (request.url() == text(data))
+            EXPECT_EQ(request.cookie.find("session="), std::string::npos) << "sent with " << request.cookie;
+    }
+}
 
 TEST_F(HostileMovieEndToEnd, MovieClickedToThePaymentPageMeetsThePaymentQuestion)
 {
