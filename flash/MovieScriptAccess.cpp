@@ -14,6 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineUrlRequestJob>
 
+#include <algorithm>
+
 namespace flash {
 
 namespace {
@@ -21,6 +23,7 @@ const QString PollPath = QStringLiteral("/poll");
 const QString CallPath = QStringLiteral("/call");
 const QString AnswerPath = QStringLiteral("/answer");
 const QString WaitPath = QStringLiteral("/wait");
+const QString EndPath = QStringLiteral("/end");
 // A player that has not asked for this long has gone with its frame.
 constexpr int PlayerLeaseMs = 60000;
 
@@ -47,6 +50,9 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
                     report.value(QStringLiteral("frame")).toString()};
     if (opening.token.size() < 16 || opening.line.size() < 16 || m_lines.contains(opening.token) || !QUrl(opening.origin).isValid()
         || originOf(QUrl(opening.origin)) != opening.origin)
+        return;
+    const auto ofTheDocument = [&](const std::shared_ptr<Line> &line) { return line->page == page && line->opening.origin == opening.origin; };
+    if (std::count_if(m_lines.cbegin(), m_lines.cend(), ofTheDocument) >= MostLinesPerDocument)
         return;
     auto line = std::make_shared<Line>();
     line->page = page;
@@ -177,6 +183,12 @@ void MovieScriptAccess::answer(QWebEngineUrlRequestJob *job)
         // A line that ended says so; one not known yet may be: its opening travels apart from this.
         const bool ended = m_ended.contains(CallsSchemeJob::field(job, QStringLiteral("token"))) || m_ended.contains(CallsSchemeJob::field(job, QStringLiteral("line")));
         CallsSchemeJob::replyJson(job, ended ? QJsonObject{{QStringLiteral("ended"), true}} : QJsonObject());
+        return;
+    }
+    if (path == EndPath) {
+        CallsSchemeJob::replyJson(job, QJsonObject());
+        if (end == End::Page)
+            endLine(line->opening.token);
         return;
     }
     const MovieCallLine::Side side = end == End::Movie ? MovieCallLine::Movie : MovieCallLine::Page;

@@ -25,8 +25,9 @@ namespace flash {
 //
 // A request is taken only from the two ends of its line: the movie's player (its frame's origin is the
 // player origin, and it gives the token) and the document that embeds it (its origin is the one that
-// opened the line, and it gives the line's name). A line ends when either end goes: its player's or
-// its document's open request is dropped by the engine, or the player has not asked for a minute.
+// opened the line, and it gives the line's name). A line ends when either end goes: its document says
+// so (its element went, or its answer was no movie), its player's or its document's open request is
+// dropped by the engine, or the player has not asked for a minute.
 class MovieScriptAccess
 {
 public:
@@ -62,6 +63,9 @@ public:
     static constexpr int PollTimeoutMs = 20000;
     // The longest a request waits for its line to open.
     static constexpr int OpeningTimeoutMs = 5000;
+    // The most lines open for the documents of one origin in one page: a document plays at most 32
+    // movies, each renewed at times; a page that opens more gets none until some end.
+    static constexpr int MostLinesPerDocument = 64;
 
 private:
     struct Line

@@ -59,6 +59,7 @@
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
             networking = networking === 'internal' || networking === 'none' ? networking : 'all';
             frame.xyscMovie = { address: address, bytes: bytes, origin: movieOrigin, scriptAccess: line.scriptAccess };
+            frame.xyscLine = line;
             var connection = new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
                 renewing: !!onRenewalPlaying,
                 renew: function () { renewPlayer(frame, embed); },
@@ -132,6 +133,7 @@
                     return;
                 address = url.href;
                 line = openLine(grantsScriptAccess(embed, address));
+                frame.xyscLine = line;
                 source = openSource(address, 'GET', [], null, withCookies(url, url.origin), line);
             } catch (e) {
                 return;
@@ -167,6 +169,8 @@
                 return {};
             }).then(function (answer) {
                 // An address that cannot be reached, or an answer past the cap, shows nothing, as a broken movie.
+                if (!answer.movie)
+                    endLine(line);
                 if (standins.get(embed) !== frame || (!answer.movie && !answer.page))
                     return;
                 if (answer.movie) {
@@ -183,6 +187,7 @@
                 connections.get(frame).close();
                 connections.delete(frame);
             }
+            endLine(frame.xyscLine);
             frame.remove();
         }
 

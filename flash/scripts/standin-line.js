@@ -9,6 +9,15 @@ function randomHex(length) {
 // The calls between a movie and this page's scripts travel over a line of the viewer's, known to
 // the movie's player by a token that only it is given, and to this page's scripts by a name.
 var callsAddress = '%6://' + playerOrigin.slice('%2://'.length);
+// The line ends when its element goes, or its answer is no movie: the viewer is told at once.
+function endLine(line) {
+    if (!line || line.ended)
+        return;
+    line.ended = true;
+    var request = new XMLHttpRequest();
+    request.open('GET', callsAddress + '/end?' + new URLSearchParams({ line: line.name }).toString());
+    request.send();
+}
 function openLine(scriptAccess) {
     var line = { token: randomHex(16), name: randomHex(16), frame: randomHex(16), scriptAccess: scriptAccess,
                  percentLoaded: 0, playing: false };

@@ -1,5 +1,6 @@
 #include "tests/e2e/MovieEndToEndTest.h"
 
+#include "flash/MovieScriptAccess.h"
 #include "tools/standin-site/ConnectedMovies.h"
 
 #include <QThread>
@@ -184,6 +185,30 @@ var starting = setInterval(function () {
         << callsText();
     EXPECT_EQ(callsIn(form->WbBetPage), (QStringList{QStringLiteral("called:called:x"), QStringLiteral("relayed:back:called:x"),
                                                      QStringLiteral("first:back:x")}));
+}
+
+// A page that keeps adding Flash elements and dropping them leaves no line open behind them: each
+// element's line ends with it, whether its movie had come or not.
+TEST_F(MovieCallEndToEnd, LineEndsWithItsElement)
+{
+    serveMovie(movieAddress(QStringLiteral("churn")), ConnectedMovies::callbackOffer("movieEcho", "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(QStringLiteral("churn"), pageWithScripts(QStringLiteral(R"(
+var added = 0;
+var churn = setInterval(function () {
+    var element = document.createElement('embed');
+    element.src = '%1';
+    element.width = 100;
+    element.height = 100;
+    document.body.appendChild(element);
+    setTimeout(function () { element.remove(); }, added % 2 ? 50 : 1500);
+    if (++added === 30) {
+        clearInterval(churn);
+        setTimeout(function () { record('dropped'); }, 1600);
+    }
+}, 100);)").arg(movieAddress(QStringLiteral("churn"))), QString())));
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("dropped")); }, HungTestMilliseconds)) << callsText();
+    EXPECT_TRUE(waitUntil([&] { return flash::MovieScriptAccess::instance().linesOpen() == 0; }, 10000))
+        << flash::MovieScriptAccess::instance().linesOpen() << " lines open";
 }
 
 // A Flash object that asks for all of its container, holding fallback text, is the container's size, as
