@@ -64,8 +64,15 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
         return callee && runInHeldPlayer(*callee, call);
     });
     m_lines.insert(opening.token, line);
-    const QList<QPointer<QWebEngineUrlRequestJob>> waiting = m_waitingForOpening.values(opening.token);
-    m_waitingForOpening.remove(opening.token);
+    std::vector<QPointer<QWebEngineUrlRequestJob>> waiting;
+    for (auto entry = m_waitingForOpening.begin(); entry != m_waitingForOpening.end();) {
+        if (entry->token == opening.token) {
+            waiting.push_back(entry->job);
+            entry = m_waitingForOpening.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
     for (const QPointer<QWebEngineUrlRequestJob> &job : waiting) {
         if (job)
             answer(job);
@@ -129,19 +136,41 @@ MovieScriptAccess::End MovieScriptAccess::endOf(const QString &origin, const QUr
     return End::None;
 }
 
+// A request of the host gate may come before the opening of its line, which travels apart from it: it
+// waits for it a while, if it comes from a document of the origin whose player host it names. The
+// documents of an origin hold at most a few such requests, and a request that goes leaves none behind.
+bool MovieScriptAccess::waitForOpening(QWebEngineUrlRequestJob *job, const QString &token)
+{
+    const QString origin = originOf(job->initiator());
+    if (token.isEmpty() || m_ended.contains(token) || job->requestMethod() != "GET" || !job->initiator().isValid()
+        || endOf(origin, job->requestUrl(), job->initiator()) != End::Page)
+        return false;
+    m_waitingForOpening.erase(std::remove_if(m_waitingForOpening.begin(), m_waitingForOpening.end(),
+                                             [](const WaitingForOpening &waiting) { return !waiting.job; }),
+                              m_waitingForOpening.end());
+    if (std::count_if(m_waitingForOpening.cbegin(), m_waitingForOpening.cend(),
+                      [&](const WaitingForOpening &waiting) { return waiting.origin == origin; })
+        >= MostWaitingForOpening)
+        return false;
+    m_waitingForOpening.push_back({token, origin, job});
+    QTimer::singleShot(OpeningTimeoutMs, job, [this, job] {
+        const auto waiting = std::find_if(m_waitingForOpening.begin(), m_waitingForOpening.end(),
+                                          [job](const WaitingForOpening &entry) { return entry.job == job; });
+        if (waiting == m_waitingForOpening.end())
+            return;
+        m_waitingForOpening.erase(waiting);
+        CallsSchemeJob::replyFailed(job);
+    });
+    return true;
+}
+
 // The host gate's requests come from the document that opened the line, with the line's token.
 void MovieScriptAccess::answerGateRequest(QWebEngineUrlRequestJob *job)
 {
     const QString token = CallsSchemeJob::field(job, QStringLiteral("token"));
     const std::shared_ptr<Line> line = m_lines.value(token);
-    if (!line && !token.isEmpty() && !m_ended.contains(token) && m_waitingForOpening.size() < 256) {
-        m_waitingForOpening.insert(token, job);
-        QTimer::singleShot(OpeningTimeoutMs, job, [this, job, token] {
-            if (m_waitingForOpening.remove(token, job) > 0)
-                CallsSchemeJob::replyFailed(job);
-        });
+    if (!line && waitForOpening(job, token))
         return;
-    }
     if (!line || !line->page || job->requestMethod() != "GET"
         || endOf(line->opening.origin, job->requestUrl(), job->initiator()) != End::Page) {
         CallsSchemeJob::replyFailed(job);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QUrl;
 class QWebEnginePage;
@@ -66,6 +67,8 @@ public:
     // The most lines open for the documents of one origin in one page: a document plays at most 32
     // movies, each renewed at times; a page that opens more gets none until some end.
     static constexpr int MostLinesPerDocument = 64;
+    // The most requests of the host gate that wait for their line to open, for the documents of an origin.
+    static constexpr int MostWaitingForOpening = 64;
 
 private:
     struct Line
@@ -80,10 +83,17 @@ private:
     void endLine(const QString &token);
     void endLinesGone();
     void answerGateRequest(QWebEngineUrlRequestJob *job);
+    bool waitForOpening(QWebEngineUrlRequestJob *job, const QString &token);
 
     QHash<QString, std::shared_ptr<Line>> m_lines; // by token
     // Requests of the host gate for a line whose opening has not come yet: it travels apart from them.
-    QMultiHash<QString, QPointer<QWebEngineUrlRequestJob>> m_waitingForOpening;
+    struct WaitingForOpening
+    {
+        QString token;
+        QString origin;
+        QPointer<QWebEngineUrlRequestJob> job;
+    };
+    std::vector<WaitingForOpening> m_waitingForOpening;
     // The tokens and names of lines that ended, so that their ends stop asking.
     QSet<QString> m_ended;
     quint64 m_lastWaiter = 0;

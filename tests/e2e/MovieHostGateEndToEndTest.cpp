@@ -154,4 +154,47 @@ TEST_F(MovieHostGateEndToEnd, LineHoldsABoundedNumberOfRequestsOpen)
     EXPECT_EQ(requestsFor(oneMore), 1);
 }
 
+// Requests that come before their line's opening wait for it, but a page cannot fill that wait for
+// every other: a page of another site that sends hundreds of requests naming lines never opened leaves
+// room for a movie of the betting page whose request comes just before its line opens.
+TEST_F(MovieHostGateEndToEnd, RequestsWaitingForTheirLineAreBoundedForEachOrigin)
+{
+    const QString flooding = QStringLiteral("http://") + site::SiteHost() + QStringLiteral("/gate/flood.html");
+    const QString gate = QStringLiteral("%1://%2/fetch").arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
+                                                             flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::SiteHost()));
+    servePage(flooding, QStringLiteral(R"(<body><script>
+for (var n = 0; n < 300; ++n) {
+    var request = new XMLHttpRequest();
+    var token = Array.from(crypto.getRandomValues(new Uint8Array(16)), function (b) { return (b < 16 ? '0' : '') + b.toString(16); }).join('');
+    request.open('GET', '%1?' + new URLSearchParams({ token: token, url: 'http://%2/gate/data.txt', method: 'GET', headers: '[]', body: '' }));
+    request.send();
+}
+document.title = 'sent';
+</script></body>)").arg(gate, site::VideoHost()));
+    form->WbVideo->Navigate(flooding);
+    ASSERT_TRUE(waitUntil([&] { return runScript(form->WbVideo, QStringLiteral("document.title")).toString() == QStringLiteral("sent"); }));
+    runEventsFor(500);
+
+    serveData(QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/data.txt"));
+    const QString page = tradeAddress("/gate/late-opening.html");
+    servePage(page, QStringLiteral("<body>a movie whose line opens late</body>"));
+    showBettingTab();
+    form->WbBetPage->Navigate(page);
+    ASSERT_TRUE(waitForPage(form->WbBetPage, page));
+    const QString address = QStringLiteral("%1://%2/fetch").arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
+                                                                flash::FlashEmulatorScheme::playerHostFor(pageOrigin()));
+    runScript(form->WbBetPage, QStringLiteral("var request = new XMLHttpRequest();"
+                                              "request.open('GET', '%1?' + new URLSearchParams({ token: '%2', url: '%3', method: 'GET', headers: '[]', body: '' }));"
+                                              "request.onloadend = function () { document.title = 'answered:' + request.responseText; };"
+                                              "request.send(); true")
+                                   .arg(address, QLatin1String(OwnToken), dataAddress(QStringLiteral("late"))));
+    runEventsFor(200);
+    const QJsonObject opening{{QStringLiteral("token"), QLatin1String(OwnToken)}, {QStringLiteral("line"), QStringLiteral("line-late-opening")},
+                              {QStringLiteral("origin"), pageOrigin()}, {QStringLiteral("access"), false}};
+    flash::MovieScriptAccess::instance().open(pageOf(form->WbBetPage), QString::fromUtf8(QJsonDocument(opening).toJson()));
+    QString title;
+    ASSERT_TRUE(waitUntil([&] { return (title = runScript(form->WbBetPage, QStringLiteral("document.title")).toString()).startsWith(QLatin1String("answered:")); }));
+    EXPECT_NE(takenId(title.mid(int(qstrlen("answered:")))), 0) << title.toStdString();
+}
+
 } // namespace
