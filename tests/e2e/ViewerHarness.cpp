@@ -127,7 +127,17 @@ QVariant EndToEndTest::runScript(TWebBrowser *browser, const QString &script, st
 
 bool EndToEndTest::waitForPage(TWebBrowser *browser, const QString &urlPrefix, int timeoutMilliseconds)
 {
-    return waitUntil([&] { return browser->ReadyState() == 4 && browser->LocationURL().startsWith(urlPrefix); },
+    // The browser's address and state can be the next page's a moment before its document is there: the
+    // document itself is asked too, and a page that goes away meanwhile is not there yet.
+    const auto documentIsThere = [&] {
+        try {
+            const QString seen = runScript(browser, QStringLiteral("document.readyState + ' ' + location.href")).toString();
+            return seen.startsWith(QLatin1String("complete ")) && seen.mid(int(qstrlen("complete "))).startsWith(urlPrefix);
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    return waitUntil([&] { return browser->ReadyState() == 4 && browser->LocationURL().startsWith(urlPrefix) && documentIsThere(); },
                      timeoutMilliseconds);
 }
 
