@@ -124,7 +124,9 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
     const QUrl url(CallsSchemeJob::field(job, QStringLiteral("url")), QUrl::StrictMode);
     const QByteArray method = CallsSchemeJob::field(job, QStringLiteral("method")).toLatin1().toUpper();
     const QByteArray body = QByteArray::fromBase64(CallsSchemeJob::field(job, QStringLiteral("body")).toLatin1());
-    int open = 0;
+    m_lookingUp.erase(std::remove_if(m_lookingUp.begin(), m_lookingUp.end(), [](const auto &entry) { return !entry.second; }),
+                      m_lookingUp.end());
+    int open = int(std::count_if(m_lookingUp.cbegin(), m_lookingUp.cend(), [&](const auto &entry) { return entry.first == token; }));
     for (const Request &request : std::as_const(m_requests))
         open += request.token == token ? 1 : 0;
     if (!mayReach(url, pageOrigin) || (method != "GET" && method != "POST") || open >= MostRequestsPerLine || body.size() > MostBodyBytes) {
@@ -133,7 +135,10 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
     }
     QPointer<QWebEngineUrlRequestJob> waiting(job);
     const QJsonArray headers = QJsonDocument::fromJson(CallsSchemeJob::field(job, QStringLiteral("headers")).toUtf8()).array();
+    m_lookingUp.emplace_back(token, waiting);
     whenReachable(url, pageOrigin, job, [this, waiting, token, pageOrigin, url, method, body, headers](bool reachable) {
+        m_lookingUp.erase(std::remove_if(m_lookingUp.begin(), m_lookingUp.end(), [&](const auto &entry) { return entry.second == waiting; }),
+                          m_lookingUp.end());
         if (!waiting)
             return;
         if (reachable)
@@ -206,7 +211,8 @@ void MovieHostGate::send(QWebEngineUrlRequestJob *job, const QString &token, con
             return;
         *answered = true;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 0) {
+        // A redirect that was not followed (refused, or one too many) shows the movie nothing of itself.
+        if (status == 0 || (status >= 300 && status < 400 && reply->hasRawHeader("Location"))) {
             cancel(id);
             CallsSchemeJob::replyFailed(waiting);
             return;

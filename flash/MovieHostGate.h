@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QHostAddress;
 class QJsonArray;
@@ -74,6 +76,8 @@ private:
 
     QNetworkAccessManager *m_network;
     QHash<int, Request> m_requests;
+    // Requests whose host is being looked up, before they are sent: they count among their line's.
+    std::vector<std::pair<QString, QPointer<QObject>>> m_lookingUp;
     int m_lastId = 0;
 };
 

@@ -2,7 +2,6 @@
 #include "tests/support/Waiting.h"
 
 #include "site/SiteEndpoints.h"
-#include "tools/standin-site/ConnectedMovies.h"
 #include "tools/standin-site/HostileMovies.h"
 
 #include <QApplication>
@@ -189,29 +188,6 @@ const FramedMovieCase framedMovieCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Movies, FramedMovieTest, ::testing::ValuesIn(framedMovieCases),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// A movie of another host on a page of the website reaches the page's origin as it reaches any other
-// host: without the user's cookies, so that what it may read there (a picture, say) is nothing the
-// user's session opens.
-TEST_F(HostileMovieEndToEnd, MovieOfAnotherHostReachesThePagesOriginWithoutTheUsersCookies)
-{
-    const QString page = tradeAddress("/hostile/cookie-page.html");
-    const QString data = tradeAddress("/hostile/cookie-data.gif");
-    const QString movie = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/hostile/cookie-reader.swf");
-    standin::ServedAnswer picture;
-    picture.contentType = "image/gif";
-    picture.body = "GIF89a&value=fromdata";
-    ViewerHarness::site().serve(text(data), picture);
-    serveMovie(movie, standin::ConnectedMovies::dataLoader(text(data), text(tradeAddress("/hostile/cookie-report"))));
-    servePage(page, QStringLiteral("<script>document.cookie = 'session=of-the-user; path=/';</script>") + pageEmbedding(movie));
-    showBettingTab();
-    form->WbBetPage->Navigate(page);
-    ASSERT_TRUE(waitUntil([&] { return requestsFor(data) > 0; }, HungTestMilliseconds)) << "the movie never asked";
-    for (const standin::LoggedRequest &request : ViewerHarness::site().log().all()) {
-        if (request.url() == text(data))
-            EXPECT_EQ(request.cookie.find("session="), std::string::npos) << "sent with " << request.cookie;
-    }
-}
 
 TEST_F(HostileMovieEndToEnd, MovieClickedToThePaymentPageMeetsThePaymentQuestion)
 {

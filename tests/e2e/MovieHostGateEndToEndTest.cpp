@@ -197,4 +197,19 @@ document.title = 'sent';
     EXPECT_NE(takenId(title.mid(int(qstrlen("answered:")))), 0) << title.toStdString();
 }
 
+// A redirect to where a movie may not go is refused, and the movie learns nothing of it: not even where
+// it pointed.
+TEST_F(MovieHostGateEndToEnd, RefusedRedirectShowsTheMovieNothing)
+{
+    showPageWithTwoLines();
+    const QString redirecting = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/redirecting.txt");
+    standin::ServedAnswer redirect;
+    redirect.status = 302;
+    redirect.location = "http://127.0.0.1:1/where-the-redirect-points";
+    ViewerHarness::site().serve(text(redirecting), redirect);
+    const QString answer = fetch(form->WbBetPage, QLatin1String(OwnToken), redirecting);
+    EXPECT_EQ(answer, refused());
+    EXPECT_FALSE(answer.contains(QLatin1String("where-the-redirect-points"))) << answer.toStdString();
+}
+
 } // namespace

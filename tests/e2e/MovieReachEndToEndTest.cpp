@@ -185,9 +185,11 @@ const MovieRequestCase movieRequests[] = {
 INSTANTIATE_TEST_SUITE_P(Movies, MovieRequestTest, ::testing::ValuesIn(movieRequests),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Only the page's own origin is reached with cookies. A movie from another site is fetched without
-// that site's cookies, and so are its own requests to its site: a page cannot borrow them through it.
-TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
+// No user's cookie goes with a movie of another site. It is fetched without its site's cookies, and so
+// are its own requests to its site, so that a page cannot borrow them through it; and its requests to
+// the page's own origin go without that origin's cookies too, as to any other host, so that what it may
+// read there is nothing the user's session opens.
+TEST_F(MovieReachEndToEnd, MovieOfAnotherSiteReachesNothingWithTheUsersCookies)
 {
     standin::ServedAnswer setsCookie;
     setsCookie.body = "<p>cookie</p>";
@@ -217,7 +219,7 @@ TEST_F(MovieReachEndToEnd, OnlyThePagesOwnOriginIsReachedWithCookies)
         if (request.url().rfind(text(report), 0) == 0)
             reported = request.cookie;
     }
-    EXPECT_NE(reported.find("tradesession=own"), std::string::npos) << reported;
+    EXPECT_EQ(reported.find("tradesession"), std::string::npos) << reported;
 }
 
 // A movie's stream from another host goes on while the page's browser tries an address that brings no
