@@ -57,8 +57,6 @@ public:
     // it waited in is given up.
     void abandon(quint64 waiterId);
 
-    // Whether the side waits in a request of its own now: its thread does nothing else.
-    bool isHeld(Side side) const { return bool(m_sides[side].blocked.reply); }
     // Hands the message to the side's waiting request, which is then no longer waiting; false if the
     // side waits in none.
     bool handOver(Side side, const QJsonObject &message);

@@ -20,7 +20,7 @@
     var lines = new Map();
     function lineNamed(name) {
         if (!lines.has(name))
-            lines.set(name, { holders: [], playing: false, percentLoaded: 0 });
+            lines.set(name, { holders: [], callbacks: new Set(), playing: false, percentLoaded: 0 });
         return lines.get(name);
     }
 
@@ -95,6 +95,13 @@
         var state = lineNamed(link.line);
         names.forEach(function (name) {
             name = String(name);
+            // A callback is made once for its line's elements, whether its offer came on its own or with
+            // a call; a line whose elements are not told yet (a renewing player's) makes none.
+            if (!flash) {
+                if (state.callbacks.has(name) || !state.holders.length)
+                    return;
+                state.callbacks.add(name);
+            }
             var method = function () {
                 if (flash && !state.playing && Object.prototype.hasOwnProperty.call(beforePlaying, name))
                     return beforePlaying[name](state);

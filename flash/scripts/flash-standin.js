@@ -59,7 +59,6 @@
             var networking = (parametersOf(embed).allownetworking || '').toLowerCase();
             networking = networking === 'internal' || networking === 'none' ? networking : 'all';
             frame.xyscMovie = { address: address, bytes: bytes, origin: movieOrigin, scriptAccess: line.scriptAccess };
-            frame.xyscLine = line;
             var connection = new MovieConnection(channel.port1, embed, line, movieOrigin, networking, {
                 renewing: !!onRenewalPlaying,
                 renew: function () { renewPlayer(frame, embed); },
@@ -103,7 +102,8 @@
                 frame.xyscNext = null;
             }, RenewalTimeoutMs);
             var shown = false;
-            playInEmulator(next, embed, movie.address, movie.bytes, movie.origin, openLine(movie.scriptAccess), function () {
+            next.xyscLine = openLine(movie.scriptAccess);
+            playInEmulator(next, embed, movie.address, movie.bytes, movie.origin, next.xyscLine, function () {
                 if (shown)
                     return;
                 shown = true;
@@ -119,7 +119,6 @@
                 }, RenewalOverlapMs);
             });
         }
-
 
         // The movie's address is asked once; a movie goes to the emulator, any other answer is shown from
         // the address itself.

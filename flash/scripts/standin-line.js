@@ -9,11 +9,13 @@ function randomHex(length) {
 // The calls between a movie and this page's scripts travel over a line of the viewer's, known to
 // the movie's player by a token that only it is given, and to this page's scripts by a name.
 var callsAddress = '%6://' + playerOrigin.slice('%2://'.length);
-// The line ends when its element goes, or its answer is no movie: the viewer is told at once.
+// The line ends when its element goes, or its answer is no movie: the viewer is told at once, and the
+// page's world forgets it.
 function endLine(line) {
     if (!line || line.ended)
         return;
     line.ended = true;
+    document.dispatchEvent(new CustomEvent('xysc-flash-line-ended', { detail: JSON.stringify({ line: line.name, address: callsAddress }) }));
     var request = new XMLHttpRequest();
     request.open('GET', callsAddress + '/end?' + new URLSearchParams({ line: line.name }).toString());
     request.send();
