@@ -25,21 +25,13 @@ protected:
     // a movie's callback when the tests ask it to, with an event, and records what the call returned.
     static QString pageWithScripts(const QString &body)
     {
-        return QStringLiteral(R"(<html><head><script>
-function record(x) { var root = document.documentElement; root.dataset.calls = (root.dataset.calls ? root.dataset.calls + '|' : '') + x; }
-function pageAnswer(x) { record('answer:' + x); return x + '!'; }
-function pageReport(x) { record(x); }
+        return QStringLiteral(R"(<html><head><script>%1
 document.addEventListener('call-movie', function (event) {
     var call = JSON.parse(event.detail), holder = document.querySelector(call.on);
     if (typeof holder[call.name] === 'function') record('result:' + holder[call.name](call.argument)); else record('no ' + call.name + ' on ' + call.on);
 });
-</script></head><body style="margin:0">%1</body></html>)")
-            .arg(body);
-    }
-    QStringList callsIn(TWebBrowser *browser)
-    {
-        return runScript(browser, QStringLiteral("document.documentElement.dataset.calls || ''")).toString().split(
-            QLatin1Char('|'), Qt::SkipEmptyParts);
+</script></head><body style="margin:0">%2</body></html>)")
+            .arg(recordingScript(), body);
     }
     // Has the page's own script call the movie's callback on the element.
     void callMovie(TWebBrowser *browser, const char *on, const char *name, const char *argument)

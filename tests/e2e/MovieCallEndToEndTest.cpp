@@ -14,25 +14,15 @@ using standin::ConnectedMovies;
 class MovieCallEndToEnd : public MovieEndToEndTest
 {
 protected:
-    // A page whose scripts record what reaches them (record(), read by callsIn()); pageAnswer() answers
-    // with "!" after its argument, pageReport() only records, and an error that reaches the window is
-    // recorded as "error:" and its message.
+    // A page whose scripts record what reaches them (recordingScript()), with the script given; an error
+    // that reaches the window is recorded as "error:" and its message.
     static QString pageWithScripts(const QString &head, const QString &body)
     {
-        return QStringLiteral(R"(<html><head><script>
-function record(x) { var root = document.documentElement; root.dataset.calls = (root.dataset.calls ? root.dataset.calls + '|' : '') + x; }
-function pageAnswer(x) { record('answer:' + x); return x + '!'; }
-function pageReport(x) { record(x); }
+        return QStringLiteral(R"(<html><head><script>%1
 window.addEventListener('error', function (event) { record('error:' + (event.error ? event.error.message : event.message)); });
-%1
-</script></head><body style="margin:0">%2</body></html>)")
-            .arg(head, body);
-    }
-    QStringList callsIn(TWebBrowser *browser)
-    {
-        return runScript(browser, QStringLiteral("document.documentElement.dataset.calls || ''"))
-            .toString()
-            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+%2
+</script></head><body style="margin:0">%3</body></html>)")
+            .arg(recordingScript(), head, body);
     }
     std::string callsText() { return callsIn(form->WbBetPage).join(QLatin1Char(' ')).toStdString(); }
     static QString movieAddress(const QString &name) { return tradeAddress("/calls/") + name + QStringLiteral(".swf"); }

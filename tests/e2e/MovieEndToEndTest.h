@@ -68,6 +68,23 @@ protected:
         ViewerHarness::site().serve(text(address), data);
     }
     static int requestsFor(const QString &url) { return ViewerHarness::site().log().countFor(text(url)); }
+    // Functions of a page's own script that record what reaches them in an attribute of the document,
+    // where callsIn() reads it: record(x); pageAnswer(x) records and answers x with "!" after it;
+    // pageReport(x) only records.
+    static QString recordingScript()
+    {
+        return QStringLiteral(R"(
+function record(x) { var root = document.documentElement; root.dataset.calls = (root.dataset.calls ? root.dataset.calls + '|' : '') + x; }
+function pageAnswer(x) { record('answer:' + x); return x + '!'; }
+function pageReport(x) { record(x); }
+)");
+    }
+    QStringList callsIn(TWebBrowser *browser)
+    {
+        return runScript(browser, QStringLiteral("document.documentElement.dataset.calls || ''"))
+            .toString()
+            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    }
     // The markup of a page that embeds a movie over all of its area.
     static QString pageEmbedding(const QString &movie, const QString &attributes = QString())
     {

@@ -38,22 +38,30 @@ protected:
         showBettingTab();
         form->WbBetPage->Navigate(page);
         ASSERT_TRUE(waitForPage(form->WbBetPage, page));
-        for (const char *token : {OwnToken, OtherToken}) {
-            const QJsonObject opening{{QStringLiteral("token"), QLatin1String(token)},
-                                      {QStringLiteral("line"), QStringLiteral("line-") + QLatin1String(token)},
-                                      {QStringLiteral("origin"), pageOrigin()},
-                                      {QStringLiteral("access"), false}};
-            flash::MovieScriptAccess::instance().open(pageOf(form->WbBetPage), QString::fromUtf8(QJsonDocument(opening).toJson()));
-        }
+        for (const char *token : {OwnToken, OtherToken})
+            openLine(token);
+    }
+    // Opens a line for a movie of the page the betting browser shows, as its stand-in would.
+    void openLine(const char *token)
+    {
+        const QJsonObject opening{{QStringLiteral("token"), QLatin1String(token)},
+                                  {QStringLiteral("line"), QStringLiteral("line-") + QLatin1String(token)},
+                                  {QStringLiteral("origin"), pageOrigin()},
+                                  {QStringLiteral("access"), false}};
+        flash::MovieScriptAccess::instance().open(pageOf(form->WbBetPage), QString::fromUtf8(QJsonDocument(opening).toJson()));
+    }
+    // An address of the gate, at the player host of the origin.
+    static QString gateAddress(const QString &origin, const char *path)
+    {
+        return QStringLiteral("%1://%2%3").arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
+                                               flash::FlashEmulatorScheme::playerHostFor(origin), QLatin1String(path));
     }
 
     // Asks the gate for the page the browser shows, from that page's own script, and returns the answer
     // as text: JSON, or the bytes of a chunk read.
     QString askGate(TWebBrowser *browser, const char *path, const QJsonObject &fields)
     {
-        const QString address = QStringLiteral("%1://%2%3")
-                                    .arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
-                                         flash::FlashEmulatorScheme::playerHostFor(pageOrigin()), QLatin1String(path));
+        const QString address = gateAddress(pageOrigin(), path);
         return runScript(browser, QStringLiteral("(function () {"
                                                  "  var request = new XMLHttpRequest();"
                                                  "  request.open('GET', '%1?' + new URLSearchParams(%2).toString(), false);"
@@ -160,8 +168,7 @@ TEST_F(MovieHostGateEndToEnd, LineHoldsABoundedNumberOfRequestsOpen)
 TEST_F(MovieHostGateEndToEnd, RequestsWaitingForTheirLineAreBoundedForEachOrigin)
 {
     const QString flooding = QStringLiteral("http://") + site::SiteHost() + QStringLiteral("/gate/flood.html");
-    const QString gate = QStringLiteral("%1://%2/fetch").arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
-                                                             flash::FlashEmulatorScheme::playerHostFor(QStringLiteral("http://") + site::SiteHost()));
+    const QString gate = gateAddress(QStringLiteral("http://") + site::SiteHost(), "/fetch");
     servePage(flooding, QStringLiteral(R"(<body><script>
 for (var n = 0; n < 300; ++n) {
     var request = new XMLHttpRequest();
@@ -181,17 +188,14 @@ document.title = 'sent';
     showBettingTab();
     form->WbBetPage->Navigate(page);
     ASSERT_TRUE(waitForPage(form->WbBetPage, page));
-    const QString address = QStringLiteral("%1://%2/fetch").arg(QLatin1String(flash::FlashEmulatorScheme::CallsName),
-                                                                flash::FlashEmulatorScheme::playerHostFor(pageOrigin()));
+    const QString address = gateAddress(pageOrigin(), "/fetch");
     runScript(form->WbBetPage, QStringLiteral("var request = new XMLHttpRequest();"
                                               "request.open('GET', '%1?' + new URLSearchParams({ token: '%2', url: '%3', method: 'GET', headers: '[]', body: '' }));"
                                               "request.onloadend = function () { document.title = 'answered:' + request.responseText; };"
                                               "request.send(); true")
                                    .arg(address, QLatin1String(OwnToken), dataAddress(QStringLiteral("late"))));
     runEventsFor(200);
-    const QJsonObject opening{{QStringLiteral("token"), QLatin1String(OwnToken)}, {QStringLiteral("line"), QStringLiteral("line-late-opening")},
-                              {QStringLiteral("origin"), pageOrigin()}, {QStringLiteral("access"), false}};
-    flash::MovieScriptAccess::instance().open(pageOf(form->WbBetPage), QString::fromUtf8(QJsonDocument(opening).toJson()));
+    openLine(OwnToken);
     QString title;
     ASSERT_TRUE(waitUntil([&] { return (title = runScript(form->WbBetPage, QStringLiteral("document.title")).toString()).startsWith(QLatin1String("answered:")); }));
     EXPECT_NE(takenId(title.mid(int(qstrlen("answered:")))), 0) << title.toStdString();
