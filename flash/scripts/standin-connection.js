@@ -215,22 +215,40 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
         if (!mayReach(url))
             return;
         var target = request.target === '_top' ? window.top : request.target === '_parent' ? window.parent : window;
-        if (target !== window && !maySendElsewhere(target, request.clicked === true))
-            return;
-        try {
-            target.location.href = url.href;
-        } catch (e) {
-        }
+        var go = function () {
+            try {
+                target.location.href = url.href;
+            } catch (e) {
+            }
+        };
+        if (target === window || isOwnOrigin(target))
+            go();
+        else if (request.clicked === true)
+            whenActivated(go);
     }
     // A document sends a frame above it elsewhere as the engine lets its own script: one of its own
     // origin at any time, one of another origin only in answer to a click, here a click on the movie.
-    function maySendElsewhere(target, clicked) {
+    function isOwnOrigin(target) {
         try {
-            if (target.location.origin === location.origin)
-                return true;
+            return target.location.origin === location.origin;
         } catch (e) {
+            return false;
         }
-        return clicked && !!navigator.userActivation && navigator.userActivation.isActive;
+    }
+    // The click reached the player's frame; the engine tells this frame of it on a way of its own,
+    // which can come after the player's message, so the movie's word waits a moment for the engine's.
+    var ActivationWaitMs = 1000;
+    function whenActivated(then) {
+        var activation = navigator.userActivation;
+        if (!activation)
+            return;
+        var started = performance.now();
+        (function check() {
+            if (activation.isActive)
+                then();
+            else if (performance.now() - started < ActivationWaitMs)
+                setTimeout(check, 20);
+        })();
     }
     port.onmessage = function (event) {
         var message = event.data || {};
