@@ -11,7 +11,8 @@
 // loads it (its own script from the web server, /emulator/ on the video host of a stand-in site started
 // with --emulator-files, which takes the markup's embed itself); with --isolated-script, the bare
 // engine also runs one empty script in an isolated world of every frame, as any program must that keeps
-// its scripts from the pages.
+// its scripts from the pages. With --first-movie, the betting view loads the stand-in's first-movie page
+// (with --emulator-page, the variant that loads the emulator's own script).
 
 #include "FormMain/PlayerMarkup.h"
 #include "bench/BenchFigures.h"
@@ -22,6 +23,7 @@
 #include "platform/Application.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
+#include "tools/standin-site/SitePages.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -116,9 +118,10 @@ int main(int argc, char **argv)
     const bool isolatedScript = std::strcmp(last, "--isolated-script") == 0;
     const int amount = argc > 2 ? std::atoi(argv[2]) : 0;
     if (std::strcmp(mode, "--time-to-player") != 0 && std::strcmp(mode, "--time-to-movie") != 0
-        && std::strcmp(mode, "--refresh") != 0 && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0) {
+        && std::strcmp(mode, "--refresh") != 0 && std::strcmp(mode, "--idle") != 0 && std::strcmp(mode, "--soak") != 0
+        && std::strcmp(mode, "--first-movie") != 0) {
         std::fprintf(stderr, "usage: xysc-baseline-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS"
-                             " | --soak RELOADS [--flash-emulator | --emulator-page | --isolated-script]\n");
+                             " | --soak RELOADS | --first-movie [--flash-emulator | --emulator-page | --isolated-script]\n");
         return 2;
     }
     flash::FlashEmulatorScheme::registerScheme();
@@ -188,6 +191,11 @@ int main(int argc, char **argv)
                 else
                     QObject::connect(bar->page(), &QWebEnginePage::loadFinished, &window, measure);
             });
+        } else if (std::strcmp(mode, "--first-movie") == 0) {
+            tabs->setCurrentIndex(1);
+            benchfigures::reportFirstMovie(betting);
+            const QString page = QStringLiteral("http://") + site::TradeHost() + QLatin1String(standin::pages::FirstMovieBenchPath);
+            betting->load(QUrl(way == MovieWay::EmulatorPage ? page + QStringLiteral("?emulator") : page));
         } else {
             auto recorder = std::make_shared<benchfigures::SoakRecorder>(amount);
             QObject::connect(bar->page(), &QWebEnginePage::loadFinished, bar, [bar, recorder] {

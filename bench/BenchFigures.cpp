@@ -52,6 +52,20 @@ void whenMovieShows(QWidget *view, std::function<void()> shown)
     look->start(MovieLookMilliseconds);
 }
 
+void reportFirstMovie(QWidget *view)
+{
+    auto *web = qobject_cast<QWebEngineView *>(view);
+    web = web ? web : view->findChild<QWebEngineView *>();
+    QObject::connect(web, &QWebEngineView::titleChanged, view, [](const QString &title) {
+        const QStringList words = title.split(QLatin1Char(' '));
+        if (words.size() != 4 || words.first() != QLatin1String("first-movie-ms"))
+            return;
+        std::printf("first-movie-ms %s\nsecond-movie-ms %s\n", qPrintable(words.at(1)), qPrintable(words.at(3)));
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(MovieWaitMilliseconds, view, &QCoreApplication::quit);
+}
+
 namespace {
 // One refresh after another: the movie must first go (the page reloads), then show again.
 class RefreshTimer : public QObject

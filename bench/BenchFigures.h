@@ -19,6 +19,12 @@ void reportIdleFigures(QObject *context, int seconds);
 // application, printing nothing, when the movie has not shown after 60 seconds.
 void whenMovieShows(QWidget *view, std::function<void()> shown);
 
+// The stand-in's first-movie page, loaded in the view, reports in its title how long its first movie
+// and then a second took from the element being written to the movie's first call into the page: both
+// are printed ("first-movie-ms", "second-movie-ms") and the application quits; after 60 seconds
+// without them, it quits printing nothing.
+void reportFirstMovie(QWidget *view);
+
 // Times what a user waits for after pressing the refresh button: once the movie first shows and has
 // played a moment, `refresh` is called, and the time until the movie has gone and shown again is printed
 // as "refresh-movie-ms"; `refreshes` times, then the application quits.

@@ -7,6 +7,9 @@
 //                      the engine's views paint in software, as on the offscreen platform
 //   --refresh TIMES    milliseconds from process start until the movie shows, then from each press of
 //                      the refresh button until it shows again
+//   --first-movie      milliseconds from a Flash element being written until its movie first calls into
+//                      the page, in the betting tab, for the first movie of the run and a second one
+//                      (the stand-in's first-movie page)
 //   --soak RELOADS     memory growth over that many reloads of the broadcast bar, after a warm-up
 //   --stream SECONDS [--direct-fetch]
 //                      CPU time and memory while the player plays a live stream, against a stand-in
@@ -26,6 +29,8 @@
 #include "browser/BrowserProfile.h"
 #include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
+#include "site/SiteEndpoints.h"
+#include "tools/standin-site/SitePages.h"
 
 #include <QTimer>
 
@@ -78,6 +83,21 @@ void measureIdle(TfrmMain &window, int seconds, bool hideReloadBar)
     poll->start(50);
 }
 
+// The user's way to the betting page, then the first-movie page in its place.
+void measureFirstMovie(TfrmMain &window)
+{
+    window.btnRedirecBet->click();
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
+        if (window.WbBetPage->ReadyState() != 4)
+            return;
+        poll->stop();
+        benchfigures::reportFirstMovie(window.WbBetPage);
+        window.WbBetPage->Navigate(QStringLiteral("http://") + site::TradeHost() + QLatin1String(standin::pages::FirstMovieBenchPath));
+    });
+    poll->start(50);
+}
+
 void soak(TfrmMain &window, int reloads)
 {
     auto recorder = std::make_shared<benchfigures::SoakRecorder>(reloads);
@@ -118,6 +138,8 @@ int main(int argc, char **argv)
         afterPlayer = [amount, hideReloadBar = mode == "--idle-bar-hidden"](TfrmMain &window) {
             measureIdle(window, amount, hideReloadBar);
         };
+    } else if (mode == "--first-movie") {
+        afterPlayer = [](TfrmMain &window) { measureFirstMovie(window); };
     } else if (mode == "--soak") {
         afterPlayer = [amount](TfrmMain &window) { soak(window, amount); };
     } else if (mode == "--stream" && amount > 0) {
@@ -126,7 +148,7 @@ int main(int argc, char **argv)
         afterPlayer = [amount](TfrmMain &window) { new LongStreamFigures(window.WbVideo, amount); };
     } else {
         std::fprintf(stderr, "usage: xysc-timed-viewer --time-to-player | --time-to-movie | --refresh TIMES | --idle SECONDS\n"
-                             "                         | --idle-bar-hidden SECONDS\n"
+                             "                         | --idle-bar-hidden SECONDS | --first-movie\n"
                              "                         | --soak RELOADS | --stream SECONDS [--direct-fetch]\n"
                              "                         | --long-stream SECONDS\n");
         return 2;

@@ -32,7 +32,7 @@ QString standinSource()
 {
     QString parts;
     for (const char *part : {":/flash/scripts/standin-markup.js", ":/flash/scripts/standin-layout.js", ":/flash/scripts/standin-line.js",
-                             ":/flash/scripts/standin-requests.js", ":/flash/scripts/standin-connection.js"})
+                             ":/flash/scripts/standin-requests.js", ":/flash/scripts/standin-connection.js", ":/flash/scripts/standin-spare.js"})
         parts += sourceOf(part) + QLatin1Char('\n');
     QString standin = sourceOf(":/flash/scripts/flash-standin.js");
     const QString place = QStringLiteral("/* xysc-standin-parts */");
@@ -84,7 +84,7 @@ QWebEngineScript makeFlashPluginScript(const QString &name)
 {
     // Read once: a page is made for each new window the hidden browser takes.
     // A frame is given the script twice (the profile's and its page's); it runs once.
-    static const QString source = QStringLiteral("if (!navigator.plugins.namedItem('Shockwave Flash')) {\n") + sourceOf(":/flash/scripts/flash-plugin.js")
+    static const QString source = QStringLiteral("if (!(navigator.plugins[0] && navigator.plugins[0].name === 'Shockwave Flash')) {\n") + sourceOf(":/flash/scripts/flash-plugin.js")
         + QLatin1Char('\n') + sourceOf(":/flash/scripts/flash-callbacks.js") + QStringLiteral("\n}\n");
     return everyFrameScript(name, QWebEngineScript::MainWorld, source);
 }

@@ -260,6 +260,11 @@
             player.volume = 1;
             return;
         }
+        if (message.shareModule === true && message.port instanceof MessagePort) {
+            if (emulatorModule)
+                emulatorModule.compilation.giveTo(message.port);
+            return;
+        }
         var answer = answers.get(message.id);
         if (answer)
             answer(message);
@@ -336,6 +341,84 @@
         });
     }
 
+    // The players of one page share its renderer, where a module compiled by one can be handed to
+    // another of the same origin. The page gives a new player a port to one that has played, which
+    // sends its module there: taken if it comes before this player's own is read and compiled. A player
+    // the page made ready in advance with such a port (#module-from-page) reads and compiles nothing
+    // unless the module fails to come within ModuleHandOverMs.
+    var ModuleHandOverMs = 1000;
+    function readAndCompile(href, waitForModule) {
+        var read = null;
+        var startRead = null;
+        var taken = null;
+        var compiled = new Promise(function (resolve, reject) {
+            taken = function (module) {
+                if (read)
+                    read.abort();
+                resolve(module);
+            };
+            startRead = function () {
+                if (read)
+                    return;
+                read = new XMLHttpRequest();
+                read.open('GET', href);
+                read.responseType = 'arraybuffer';
+                read.onload = function () {
+                    if (read.status !== 200) {
+                        reject(new TypeError('Failed to fetch ' + href));
+                        return;
+                    }
+                    WebAssembly.compile(read.response).then(resolve, reject);
+                };
+                read.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
+                read.send();
+            };
+            if (!waitForModule)
+                startRead();
+        });
+        var settled = false;
+        compiled.then(function () { settled = true; }, function () { settled = true; });
+        var handingOver = false;
+        return {
+            compiled: compiled,
+            // The movie came with no port: the module comes from the one given before, or from here.
+            noneGiven: function () {
+                if (!handingOver)
+                    startRead();
+            },
+            takeFrom: function (port) {
+                handingOver = true;
+                port.onmessage = function (event) {
+                    port.close();
+                    if (event.data && event.data.module instanceof WebAssembly.Module) {
+                        taken(event.data.module);
+                    } else
+                        startRead();
+                };
+                port.postMessage({ wanted: true });
+                setTimeout(function () {
+                    if (!settled)
+                        startRead();
+                }, ModuleHandOverMs);
+            },
+            // A module is sent only once the other end asks from its own page: one sent while the
+            // port is still on its way there would arrive empty.
+            giveTo: function (port) {
+                port.onmessage = function (event) {
+                    if (!event.data || event.data.wanted !== true)
+                        return;
+                    compiled.then(function (module) {
+                        port.postMessage({ module: module });
+                        port.close();
+                    }, function () {
+                        port.postMessage({ failed: true });
+                        port.close();
+                    });
+                };
+            }
+        };
+    }
+
     // The emulator's module is read and compiled from the start of this page, while the emulator
     // itself and the movie still load (the build names the module the emulator takes in this engine);
     // the emulator's own request for it is then answered with a stand-in body, and its instantiation
@@ -344,11 +427,8 @@
     var emulatorModule = null;
     if (typeof window.xyscEmulatorModule === 'string') {
         emulatorModule = { href: new URL(window.xyscEmulatorModule, location.href).href, requested: false };
-        emulatorModule.compiled = readOwnFile(emulatorModule.href).then(function (request) {
-            if (request.status !== 200)
-                throw new TypeError('Failed to fetch ' + emulatorModule.href);
-            return WebAssembly.compile(request.response);
-        });
+        emulatorModule.compilation = readAndCompile(emulatorModule.href, location.hash === '#module-from-page');
+        emulatorModule.compiled = emulatorModule.compilation.compiled;
         emulatorModule.compiled.catch(function () {});
     }
     // The memory of the emulator's instance: one for the page, whatever plays in it.
@@ -652,10 +732,23 @@
     var started = false;
     window.addEventListener('message', function (event) {
         var movie = event.data;
-        if (started || event.source !== window.parent || event.origin !== embeddingOrigin || !movie
-            || !(movie.bytes instanceof ArrayBuffer) || typeof movie.url !== 'string' || !event.ports[0])
+        if (started || event.source !== window.parent || event.origin !== embeddingOrigin || !movie)
+            return;
+        // A player made ready before its movie is first given its module, or the way to it.
+        if (movie.modulePort instanceof MessagePort && movie.bytes === undefined) {
+            if (emulatorModule)
+                emulatorModule.compilation.takeFrom(movie.modulePort);
+            return;
+        }
+        if (!(movie.bytes instanceof ArrayBuffer) || typeof movie.url !== 'string' || !event.ports[0])
             return;
         started = true;
+        if (emulatorModule) {
+            if (movie.modulePort instanceof MessagePort)
+                emulatorModule.compilation.takeFrom(movie.modulePort);
+            else
+                emulatorModule.compilation.noneGiven();
+        }
         page = event.ports[0];
         page.onmessage = onPageMessage;
         token = typeof movie.token === 'string' ? movie.token : '';

@@ -8,6 +8,20 @@
     var original = navigator.plugins;
 
     function value(v) { return { value: v, enumerable: true }; }
+    // A page that asks for Flash's entry by its name is about to write a movie: the stand-in
+    // (flash-standin.js) is told once, and makes a player ready.
+    var told = false;
+    function lookedFor(entry) {
+        return {
+            get: function () {
+                if (!told) {
+                    told = true;
+                    document.dispatchEvent(new CustomEvent('xysc-flash-looked-for'));
+                }
+                return entry;
+            }
+        };
+    }
 
     var flash = Object.create(Plugin.prototype);
     var movieType = Object.create(MimeType.prototype, {
@@ -26,7 +40,7 @@
         length: value(2),
         0: value(movieType),
         1: value(splashType),
-        'application/x-shockwave-flash': { value: movieType },
+        'application/x-shockwave-flash': lookedFor(movieType),
         'application/futuresplash': { value: splashType },
         item: { value: function (index) { return this[index] || null; } },
         namedItem: { value: function (name) { return this[name] || null; } }
@@ -39,7 +53,7 @@
         entries.forEach(function (entry, index) {
             properties[index] = value(entry);
             if (!(nameOf(entry) in properties))
-                properties[nameOf(entry)] = { value: entry };
+                properties[nameOf(entry)] = entry === flash || entry === movieType ? lookedFor(entry) : { value: entry };
         });
         properties.item = { value: function (index) { return this[index] || null; } };
         properties.namedItem = { value: function (name) { return Object.prototype.hasOwnProperty.call(this, name) ? this[name] : null; } };

@@ -38,17 +38,32 @@
         /* xysc-standin-parts */
 
         // The player's page in the frame, once: loaded as soon as the answer is known to be a movie.
-        function loadPlayerPage(frame, embed) {
+        function loadPlayerPage(frame, embed, fragment) {
             if (!frame.xyscPlayerLoaded) {
                 // The frame lets the movie fill the screen only when its element grants it, as Flash Player did.
-                if (/^true$/i.test(parametersOf(embed).allowfullscreen || ''))
+                if (embed && /^true$/i.test(parametersOf(embed).allowfullscreen || ''))
                     frame.setAttribute('allowfullscreen', '');
                 frame.xyscPlayerLoaded = new Promise(function (loaded) {
                     frame.addEventListener('load', loaded, { once: true });
                 });
-                frame.src = playerPage;
+                frame.src = playerPage + (fragment || '');
             }
             return frame.xyscPlayerLoaded;
+        }
+
+        // A port on which another player of the page sends the player in the frame its compiled
+        // emulator, once it has one (one that has played first); null while the page has no other.
+        function moduleChannel(frame) {
+            var donor = null;
+            connections.forEach(function (other, otherFrame) {
+                if (otherFrame !== frame && (!donor || (other.hasPlayed() && !donor.hasPlayed())))
+                    donor = other;
+            });
+            if (!donor)
+                return null;
+            var modules = new MessageChannel();
+            donor.shareModule(modules.port1);
+            return modules;
         }
 
         // The frame keeps the movie, for a player that renews it. A renewing player is given
@@ -65,17 +80,25 @@
                 playing: onRenewalPlaying || function () {}
             });
             connections.set(frame, connection);
-            if (!onRenewalPlaying)
+            if (!onRenewalPlaying) {
                 connection.show();
+                // The page's next movie finds its player ready, given the emulator this one compiles.
+                prepareSpare();
+            }
             loadPlayerPage(frame, embed).then(function () {
                 if (connections.get(frame) !== connection)
                     return;
                 var given = bytes.slice(0);
+                var transfer = [given, channel.port2];
+                // Another player of the page hands its compiled emulator to this one, unless it has been given one.
+                var modules = frame.xyscModuleGiven ? null : moduleChannel(frame);
+                if (modules)
+                    transfer.push(modules.port2);
                 frame.contentWindow.postMessage({ url: address, bytes: given, parameters: parametersOf(embed), token: line.token,
                                                   scriptAccess: line.scriptAccess, callsScheme: '%6', frameName: line.frame,
                                                   objectId: embed.id || embed.getAttribute('name') || '',
-                                                  renewal: !!onRenewalPlaying },
-                                                playerOrigin, [given, channel.port2]);
+                                                  renewal: !!onRenewalPlaying, modulePort: modules ? modules.port2 : null },
+                                                playerOrigin, transfer);
             });
         }
 
@@ -209,14 +232,17 @@
             document.querySelectorAll('embed, object').forEach(function (embed) {
                 if (standins.has(embed) || standins.size >= MostMovies || !isFlashElement(embed) || !ensureLayer())
                     return;
-                var frame = document.createElement('iframe');
-                frame.name = marker;
-                frame.setAttribute('scrolling', 'no');
+                var frame = takeSpare(embed);
+                if (!frame) {
+                    frame = document.createElement('iframe');
+                    frame.name = marker;
+                    frame.setAttribute('scrolling', 'no');
+                    layer.appendChild(frame);
+                }
                 // Opaque from the start: the engine draws its "plugin not supported" box for the embed
                 // beneath, which would show through until the player's page has loaded.
                 frame.style.cssText = 'position:absolute;border:0;margin:0;padding:0;z-index:2147483647;background:#000';
                 place(embed, frame);
-                layer.appendChild(frame);
                 standins.set(embed, frame);
                 show(frame, embed);
                 // The embed is laid out after it is inserted, and again whenever the page changes size.
@@ -240,10 +266,12 @@
         // The viewer's call when the renderer of this page's players has died: each movie gets a new
         // player, which asks for it again.
         window.xyscPlayMoviesAgain = function () {
+            dropSpare();
             standins.forEach(removeStandin);
             refresh();
         };
         refresh();
+        return { prepareSpare: prepareSpare };
     }
 
     function addsEmbed(record) {
@@ -252,16 +280,27 @@
                 && (node.tagName === 'EMBED' || node.tagName === 'OBJECT' || node.querySelector('embed, object') !== null);
         });
     }
+    var standin = null;
+    function start() {
+        if (!standin) {
+            watch.disconnect();
+            standin = standIn();
+        }
+        return standin;
+    }
     var watch = new MutationObserver(function (records) {
-        if (!records.some(addsEmbed))
-            return;
-        watch.disconnect();
-        standIn();
+        if (records.some(addsEmbed))
+            start();
+    });
+    // The page's own scripts have looked for Flash's plug-in entry (flash-plugin.js): a movie is
+    // likely to follow, and its player is made ready.
+    document.addEventListener('xysc-flash-looked-for', function () {
+        start().prepareSpare();
     });
     // The engine gives a renderer it started again after a crash its scripts late, once the document
     // may already hold its elements.
     if (document.querySelector('embed, object'))
-        standIn();
+        start();
     else
         watch.observe(document, { childList: true, subtree: true });
 })();

@@ -203,6 +203,33 @@ std::string videoBanner()
                 "Pacecam 高清赛事直播");
 }
 
+std::string firstMovieBench(bool emulatorPage)
+{
+    const std::string emulator = emulatorPage
+        ? "<script>window.RufflePlayer={config:{autoplay:'on',unmuteOverlay:'hidden',splashScreen:false}};</script>"
+          "<script src=\"/emulator/ruffle.js\"></script>"
+        : "";
+    const std::string prefix = FirstMovieBenchMoviePrefix;
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>first movie</title>" + emulator
+        + "<script>"
+          "var plugin=navigator.plugins['Shockwave Flash'];"
+          "var mimeType=navigator.mimeTypes['application/x-shockwave-flash'];"
+          "var hasFlash=!!(plugin&&plugin.description&&mimeType&&mimeType.enabledPlugin);"
+          "var written={},called={};"
+          "function write(n){written[n]=performance.now();var box=document.createElement('div');"
+          "var movie='" + prefix + "'+n+'.swf';"
+          "box.innerHTML='<object type=\"application/x-shockwave-flash\" data=\"'+movie+'\" width=\"320\" height=\"240\">'"
+          "+'<param name=\"movie\" value=\"'+movie+'\"><param name=\"allowscriptaccess\" value=\"always\"></object>';"
+          "document.body.appendChild(box);}"
+          "function movieCalled(n){if(called[n])return true;called[n]=performance.now();"
+          "if(n==='1')setTimeout(function(){write('2');},0);"
+          "else document.title='first-movie-ms '+(called['1']-written['1']).toFixed(0)"
+          "+' second-movie-ms '+(called['2']-written['2']).toFixed(0);return true;}"
+          "function movieReported(){}"
+          "window.addEventListener('load',function(){write('1');});"
+          "</script></head><body style=\"margin:0;background:#fff\"></body></html>";
+}
+
 std::string notFound(const std::string &url)
 {
     return page("404", "", "<h1>404 Not Found</h1><p>" + escape(url) + "</p>");

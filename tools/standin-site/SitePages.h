@@ -25,6 +25,15 @@ std::string betSlowHead();
 std::string betSlowTail();
 std::string videoPage();
 std::string videoBanner();
+// For the benchmarks: a page that looks for Flash as the pages of its day did, writes a movie once it
+// has loaded and a second as soon as the first has called it, and puts in its title how long each took
+// from its element being written to its first call into the page ("first-movie-ms N second-movie-ms N").
+// With emulatorPage, the page loads the Flash emulator's own script from /emulator/, as an ordinary
+// page would.
+inline constexpr const char *FirstMovieBenchPath = "/bench/first-movie.html";
+std::string firstMovieBench(bool emulatorPage);
+// The movies that page writes: each calls the page's movieCalled(number) on its first frame.
+inline constexpr const char *FirstMovieBenchMoviePrefix = "/bench/calls-page-";
 std::string notFound(const std::string &url);
 std::string unknownHost(const std::string &host);
 

@@ -276,6 +276,8 @@ void StandinSite::answer(const HttpRequest &request, HttpAnswer &answer)
             answerSlowly(target, answer);
             return;
         }
+        if (answerFirstMovieBench(target, response))
+            return;
     }
     if (is(target, site::VideoPageUrl())) {
         setContent(response, pages::videoPage(), Html);
@@ -318,7 +320,8 @@ std::string StandinSite::streamAddress(StreamMovie where)
 bool StandinSite::answerEmulatorFile(const Target &target, HttpAnswer &answer)
 {
     static const std::string Prefix = "/emulator/";
-    if (m_settings.emulatorFiles.empty() || target.host != text(site::VideoHost()) || target.path.rfind(Prefix, 0) != 0)
+    if (m_settings.emulatorFiles.empty() || (target.host != text(site::VideoHost()) && target.host != text(site::TradeHost()))
+        || target.path.rfind(Prefix, 0) != 0)
         return false;
     // A plain file name of the folder, nothing above or below it.
     const std::string name = target.path.substr(Prefix.size());
@@ -337,6 +340,23 @@ bool StandinSite::answerEmulatorFile(const Target &target, HttpAnswer &answer)
     };
     setContent(answer.response, body, endsWith(".wasm") ? "application/wasm" : endsWith(".js") ? "text/javascript" : "application/octet-stream");
     return true;
+}
+
+bool StandinSite::answerFirstMovieBench(const Target &target, HttpResponse &response)
+{
+    if (target.path == pages::FirstMovieBenchPath) {
+        setContent(response, pages::firstMovieBench(target.pathAndQuery.find("?emulator") != std::string::npos), Html);
+        return true;
+    }
+    const std::string prefix = pages::FirstMovieBenchMoviePrefix;
+    for (const char *number : {"1", "2"}) {
+        if (target.path == prefix + number + ".swf") {
+            setContent(response, ConnectedMovies::externalCaller("movieCalled", number, "movieReported"),
+                       "application/x-shockwave-flash");
+            return true;
+        }
+    }
+    return false;
 }
 
 bool StandinSite::answerStreamMovie(const Target &target, HttpAnswer &answer)

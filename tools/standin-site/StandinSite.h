@@ -119,6 +119,8 @@ private:
     bool answerWithFault(const Target &target, HttpAnswer &answer);
     bool signedIn(const HttpRequest &request) const;
     bool answerAsServed(const Target &target, HttpAnswer &answer);
+    // The benchmarks' page of a first movie and its movies; false for any other address.
+    bool answerFirstMovieBench(const Target &target, HttpResponse &response);
     // The stream player at the movie address and its stream; false for any other address.
     bool answerStreamMovie(const Target &target, HttpAnswer &answer);
     bool answerEmulatorFile(const Target &target, HttpAnswer &answer);

@@ -25,7 +25,7 @@ int usage()
                  "--stream-movie serves a movie that plays a live stream of about 900 kbit/s at the movie\n"
                  "address, the stream on the video host or on the main site's host (for scripts/bench.sh);\n"
                  "with --h264-stream, the stream is H.264 of that many Mbit/s. --emulator-files serves the files of\n"
-                 "DIR on the video host under /emulator/ (the Flash emulator's, for scripts/bench.sh).\n";
+                 "DIR on the video host and the betting host under /emulator/ (the Flash emulator's, for scripts/bench.sh).\n";
     return 2;
 }
 
