@@ -611,6 +611,8 @@ struct FullScreenCase
     bool onClick;
     bool fills;
     Leave leave = Leave::Escape;
+    // The page looks for Flash's plug-in entry first, and writes the element a moment after its load.
+    bool writtenAfterLookingForFlash = false;
 };
 
 // The window the viewer fills the screen with, if it shows one.
@@ -639,7 +641,14 @@ TEST_P(FullScreenTest, MovieFillsTheScreenOnlyOnAClickWhenItsElementGrantsIt)
     const QString tried = tradeAddress("/hostile/full-tried-") + name;
     serveAt(tried, std::string(), "text/plain");
     serveMovie(movie, HostileMovies::fillsTheScreen(row.onClick, text(tried)));
-    servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
+    if (row.writtenAfterLookingForFlash) {
+        servePage(page, QStringLiteral("<body style=\"margin:0\"><script>navigator.plugins['Shockwave Flash'];"
+                                       "addEventListener('load', function () { setTimeout(function () {"
+                                       " document.body.insertAdjacentHTML('beforeend', '%1'); }, 2000); });</script></body>")
+                            .arg(QStringLiteral("<embed src=\"%1\" width=\"600\" height=\"400\" %2>").arg(movie, QLatin1String(row.attributes))));
+    } else {
+        servePage(page, pageEmbedding(movie, QLatin1String(row.attributes)));
+    }
     showBettingTab();
     const QRect windowBefore = form->geometry();
     form->WbBetPage->Navigate(page);
@@ -685,6 +694,7 @@ const FullScreenCase fullScreenCases[] = {
     {"LeftByClosingTheMainWindow", "allowfullscreen=\"true\"", true, true, Leave::CloseTheMainWindow},
     {"NotGranted", "", true, false},
     {"GrantedButNotClicked", "allowfullscreen=\"true\"", false, false},
+    {"GrantedAfterThePageLookedForFlash", "allowfullscreen=\"true\"", true, true, Leave::Escape, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Movies, FullScreenTest, ::testing::ValuesIn(fullScreenCases),

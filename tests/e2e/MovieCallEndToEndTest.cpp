@@ -220,4 +220,72 @@ TEST_F(MovieCallEndToEnd, ObjectAtAllOfItsContainerIsPlayedOverAllOfIt)
     EXPECT_TRUE(shows(form->WbBetPage, ConnectedMovies::CallbackOfferColour, at(160, 92))) << "the movie does not cover the container's lower half";
 }
 
+struct ReadyPlayerCase
+{
+    const char *name;
+    int firstAfterMs;  // after the page's load, the first movie is written
+    int secondAfterMs; // after the first movie's call, the second is written; -1 for none
+};
+
+class ReadyPlayerTest : public MovieCallEndToEnd, public ::testing::WithParamInterface<ReadyPlayerCase>
+{
+};
+
+// A page looks for Flash's plug-in entry as it starts, as the libraries of Flash's day did, and writes
+// its movies later: each plays in the player made ready for it, the second with the emulator the first
+// one's player compiled, whenever it comes.
+TEST_P(ReadyPlayerTest, MoviesWrittenAfterThePageLooksForFlashPlayAndCallIt)
+{
+    const ReadyPlayerCase &row = GetParam();
+    const QString name = QLatin1String(row.name);
+    const QString first = movieAddress(name + QStringLiteral("-first"));
+    const QString second = movieAddress(name + QStringLiteral("-second"));
+    serveMovie(first, ConnectedMovies::externalCaller("pageFirst", "1", "pageReport"));
+    serveMovie(second, ConnectedMovies::externalCaller("pageAnswer", "2", "pageReport"));
+    ASSERT_NO_FATAL_FAILURE(openPage(name, pageWithScripts(QStringLiteral(R"(
+var hasFlash = !!(navigator.plugins['Shockwave Flash'] && navigator.mimeTypes['application/x-shockwave-flash'].enabledPlugin);
+record('flash:' + hasFlash);
+function write(movie) {
+    var box = document.createElement('div');
+    box.innerHTML = '<object type="application/x-shockwave-flash" data="' + movie + '" width="200" height="150">'
+        + '<param name="allowscriptaccess" value="always"></object>';
+    document.body.appendChild(box);
+}
+function pageFirst(x) {
+    record('first:' + x);
+    if (%3 >= 0)
+        setTimeout(function () { write('%2'); }, %3);
+    return 'ok';
+}
+window.addEventListener('load', function () { setTimeout(function () { write('%1'); }, %4); });)")
+                                                                .arg(first, second)
+                                                                .arg(row.secondAfterMs)
+                                                                .arg(row.firstAfterMs),
+                                                            QString())));
+    ASSERT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("returned:ok")); }, MovieStartMilliseconds))
+        << callsText();
+    EXPECT_EQ(callsIn(form->WbBetPage).mid(0, 2), (QStringList{QStringLiteral("flash:true"), QStringLiteral("first:1")})) << callsText();
+    // Each movie shows over its element, 200 by 150, one under the other: a quarter of the way into its stage.
+    const QSizeF size = form->WbBetPage->size();
+    const auto quarterInto = [&](int element) { return QPointF(50 / size.width(), (150 * element + 37.5) / size.height()); };
+    EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::ExternalCallerColour, quarterInto(0)); }))
+        << "the first movie does not show over its element";
+    if (row.secondAfterMs < 0)
+        return;
+    EXPECT_TRUE(waitUntil([&] { return callsIn(form->WbBetPage).contains(QStringLiteral("returned:2!")); }, MovieStartMilliseconds))
+        << callsText();
+    EXPECT_TRUE(waitUntil([&] { return shows(form->WbBetPage, ConnectedMovies::ExternalCallerColour, quarterInto(1)); }))
+        << "the second movie does not show over its element";
+}
+
+const ReadyPlayerCase readyPlayerCases[] = {
+    {"AtOnce", 0, -1},
+    {"WhenItsPlayerIsReady", 3000, -1},
+    {"SecondOnTheFirstsCall", 0, 0},
+    {"SecondWhenItsPlayerIsReady", 0, 3000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, ReadyPlayerTest, ::testing::ValuesIn(readyPlayerCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
