@@ -86,7 +86,8 @@ else
     start_standin_site "$build" "$work/swf-site.log" --everyone-signed-in --swf-movie \
         --emulator-files "$build/third_party/ruffle/npm/node_modules/@ruffle-rs/ruffle"
     SWF_SITE_PID="$STANDIN_PID" swf_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
-    start_standin_site "$build" "$work/site.log" --everyone-signed-in
+    start_standin_site "$build" "$work/site.log" --everyone-signed-in \
+        --emulator-files "$build/third_party/ruffle/npm/node_modules/@ruffle-rs/ruffle"
     page_flags="$QTWEBENGINE_CHROMIUM_FLAGS"
 fi
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
@@ -261,6 +262,11 @@ measure_platform() { # platform
         measure_movie swf "$baseline" --emulator-page
     done
     export QTWEBENGINE_CHROMIUM_FLAGS="$page_flags"
+    # A page of the betting tab that writes a movie, and a second once the first has called it.
+    for _ in $(seq "$movie_runs"); do
+        measure "$work/$p-first-movie-viewer" "$viewer" --first-movie
+        measure "$work/$p-first-movie-emulator-page" "$baseline" --first-movie --emulator-page
+    done
     for _ in $(seq "$rounds"); do
         measure "$work/$p-idle-viewer" "$viewer" --idle "$idle_seconds"
         measure "$work/$p-idle-baseline" "$baseline" --idle "$idle_seconds"
@@ -328,6 +334,9 @@ row "Movie again after 刷新, the race as a page, median of $((movie_runs * ref
 row "The same, the race as a SWF (ms)" swf-again refresh-movie-ms as_is "-" yes
 row_against "The same, against the emulator in a bare page (ms)" swf-again refresh-movie-ms emulator-page "ratio at most 1.00"
 kind_row "The SWF's over the page's" swf-again movie-again refresh-movie-ms "at most 1.25"
+row_against "A page's first movie at a cold start, from its element to its first call into the page, against the emulator in a bare page, median of $movie_runs (ms)" \
+    first-movie first-movie-ms emulator-page "ratio at most 0.3, and under 1000 ms"
+row_against "The same page's second movie, written as the first calls (ms)" first-movie second-movie-ms emulator-page "under 300 ms"
 row "Idle CPU over $idle_seconds s, main process, median of $rounds (% of one core)" idle idle-cpu-own-seconds \
     percent "within 0.2 of the baseline" no
 row "Idle CPU over $idle_seconds s, all processes, median of $rounds (% of one core)" idle idle-cpu-all-seconds \
@@ -341,14 +350,14 @@ row "The same, main process alone (MB)" soak soak-own-pss-growth-kb megabytes "u
 echo
 echo "Single runs, viewer | baseline:"
 for p in $platforms; do
-    for file in start movie movie-again swf swf-again idle soak; do
+    for file in start movie movie-again swf swf-again first-movie idle soak; do
         for other in isolated-script emulator-page; do
-            for name in player-ms movie-ms refresh-movie-ms; do
+            for name in player-ms movie-ms refresh-movie-ms first-movie-ms second-movie-ms; do
                 [ -n "$(values "$work/$p-$file-$other" "$name" 2>/dev/null)" ] || continue
                 printf '  %-9s %-11s %-24s %s (%s)\n' "$p" "$file" "$name" "$(values "$work/$p-$file-$other" "$name" | tr '\n' ' ')" "$other"
             done
         done
-        for name in player-ms movie-ms refresh-movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
+        for name in player-ms movie-ms refresh-movie-ms first-movie-ms second-movie-ms idle-cpu-own-seconds idle-cpu-all-seconds pss-kb own-pss-kb soak-pss-growth-kb \
             soak-own-pss-growth-kb; do
             [ -n "$(values "$work/$p-$file-viewer" "$name" 2>/dev/null)" ] || continue
             printf '  %-9s %-11s %-24s %s | %s\n' "$p" "$file" "$name" "$(values "$work/$p-$file-viewer" "$name" | tr '\n' ' ')" \
