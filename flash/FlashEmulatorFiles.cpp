@@ -1,6 +1,7 @@
 #include "flash/FlashEmulatorFiles.h"
 
 #include "flash/FlashEmulatorScheme.h"
+#include "flash/PlayerScript.h"
 #include "flash/PlayerSettings.h"
 
 #include <QBuffer>
@@ -20,6 +21,17 @@ namespace flash {
 namespace {
 const char *const ResourceRoot = ":/flash-emulator";
 const QLatin1String SettingsPath("/player-settings.js");
+const QLatin1String ScriptPath("/player.js");
+
+// Made by the program rather than read from a file: the player page's settings and its script.
+QByteArray madeFile(const QString &path)
+{
+    if (path == SettingsPath)
+        return PlayerSettings::script();
+    if (path == ScriptPath)
+        return PlayerScript::source();
+    return {};
+}
 } // namespace
 
 FlashEmulatorFiles::FlashEmulatorFiles(QObject *parent)
@@ -54,12 +66,12 @@ QString FlashEmulatorFiles::resourceFor(const QUrl &url)
 void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
-    if (job->requestMethod() == "GET" && FlashEmulatorScheme::isPlayerHost(url.host())
-        && url.path(QUrl::FullyDecoded) == SettingsPath) {
-        auto *settings = new QBuffer(job);
-        settings->setData(PlayerSettings::script());
-        settings->open(QIODevice::ReadOnly);
-        job->reply(contentTypeOf(SettingsPath), settings);
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (job->requestMethod() == "GET" && FlashEmulatorScheme::isPlayerHost(url.host()) && (path == SettingsPath || path == ScriptPath)) {
+        auto *made = new QBuffer(job);
+        made->setData(madeFile(path));
+        made->open(QIODevice::ReadOnly);
+        job->reply(contentTypeOf(path), made);
         return;
     }
     const QString resource = resourceFor(url);

@@ -81,7 +81,7 @@ void MovieScriptAccess::open(QWebEnginePage *page, const QString &reportJson)
 
 // The players of one document share their player origin, and with it their renderer's one thread: while
 // one of them waits in a call of its own, none of the others can take a call. The one that waits runs
-// it, in the other's frame, which it finds by name (flash-player.js), and then waits on.
+// it, in the other's frame, which it finds by name (player-line.js), and then waits on.
 bool MovieScriptAccess::runInHeldPlayer(const Line &callee, const QJsonObject &call)
 {
     static const QRegularExpression frameName(QStringLiteral("^[0-9a-f]{16,64}$"));

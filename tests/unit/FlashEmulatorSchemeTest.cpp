@@ -72,11 +72,12 @@ const AddressCase addresses[] = {
 INSTANTIATE_TEST_SUITE_P(Addresses, FlashEmulatorFilesTest, ::testing::ValuesIn(addresses),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Each file the player page names, the H.264 decoder's included, is there under the name it is asked by.
+// Each file the player page names, the H.264 decoder's included, is there under the name it is asked by
+// (but for its settings and its own script, which the program makes).
 TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptsAreThere)
 {
     FlashEmulatorFiles files; // makes the emulator's resources known
-    for (const char *path : {"/player.html", "/player.js", "/h264-decoder.js", "/tinyh264/tinyh264.js", "/ruffle/ruffle.js",
+    for (const char *path : {"/player.html", "/h264-decoder.js", "/tinyh264/tinyh264.js", "/ruffle/ruffle.js",
                              "/ruffle/emulator-module.js"}) {
         const QString resource = FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QLatin1String(path))));
         EXPECT_TRUE(QFile::exists(resource)) << path;

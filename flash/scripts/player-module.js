@@ -1,0 +1,115 @@
+// The emulator's WebAssembly module: read and compiled once, or handed over by another player. Part of
+// the player page's closure (flash-player.js).
+
+// The players of one page share its renderer, where a module compiled by one can be handed to
+// another of the same origin. The page gives a new player a port to one that has played, which
+// sends its module there: taken if it comes before this player's own is read and compiled. A player
+// the page made ready in advance with such a port (#module-from-page) reads and compiles nothing
+// unless the module fails to come within ModuleHandOverMs.
+var ModuleHandOverMs = 1000;
+function readAndCompile(href, waitForModule) {
+    var read = null;
+    var startRead = null;
+    var taken = null;
+    var compiled = new Promise(function (resolve, reject) {
+        taken = function (module) {
+            if (read)
+                read.abort();
+            resolve(module);
+        };
+        startRead = function () {
+            if (read)
+                return;
+            read = new XMLHttpRequest();
+            read.open('GET', href);
+            read.responseType = 'arraybuffer';
+            read.onload = function () {
+                if (read.status !== 200) {
+                    reject(new TypeError('Failed to fetch ' + href));
+                    return;
+                }
+                WebAssembly.compile(read.response).then(resolve, reject);
+            };
+            read.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
+            read.send();
+        };
+        if (!waitForModule)
+            startRead();
+    });
+    var settled = false;
+    compiled.then(function () { settled = true; }, function () { settled = true; });
+    var handingOver = false;
+    return {
+        compiled: compiled,
+        // The movie came with no port: the module comes from the one given before, or from here.
+        noneGiven: function () {
+            if (!handingOver)
+                startRead();
+        },
+        takeFrom: function (port) {
+            handingOver = true;
+            port.onmessage = function (event) {
+                port.close();
+                if (event.data && event.data.module instanceof WebAssembly.Module) {
+                    taken(event.data.module);
+                } else
+                    startRead();
+            };
+            port.postMessage({ wanted: true });
+            setTimeout(function () {
+                if (!settled)
+                    startRead();
+            }, ModuleHandOverMs);
+        },
+        // A module is sent only once the other end asks from its own page: one sent while the
+        // port is still on its way there would arrive empty.
+        giveTo: function (port) {
+            port.onmessage = function (event) {
+                if (!event.data || event.data.wanted !== true)
+                    return;
+                compiled.then(function (module) {
+                    port.postMessage({ module: module });
+                    port.close();
+                }, function () {
+                    port.postMessage({ failed: true });
+                    port.close();
+                });
+            };
+        }
+    };
+}
+
+// The emulator's module is read and compiled from the start of this page, while the emulator
+// itself and the movie still load (the build names the module the emulator takes in this engine);
+// the emulator's own request for it is then answered with a stand-in body, and its instantiation
+// takes the compiled module.
+var CompiledModuleHeader = 'X-Xysc-Compiled-Module';
+var emulatorModule = null;
+if (typeof window.xyscEmulatorModule === 'string') {
+    emulatorModule = { href: new URL(window.xyscEmulatorModule, location.href).href, requested: false };
+    emulatorModule.compilation = readAndCompile(emulatorModule.href, location.hash === '#module-from-page');
+    emulatorModule.compiled = emulatorModule.compilation.compiled;
+    emulatorModule.compiled.catch(function () {});
+}
+// The memory of the emulator's instance: one for the page, whatever plays in it.
+var emulatorMemory = null;
+function noteEmulatorMemory(made) {
+    var exports = made.instance.exports;
+    for (var name in exports) {
+        if (!emulatorMemory && exports[name] instanceof WebAssembly.Memory)
+            emulatorMemory = exports[name];
+    }
+    return made;
+}
+var nativeInstantiateStreaming = WebAssembly.instantiateStreaming;
+WebAssembly.instantiateStreaming = function (source, imports) {
+    return Promise.resolve(source).then(function (response) {
+        if (!emulatorModule || !(response instanceof Response) || response.headers.get(CompiledModuleHeader) !== 'yes')
+            return nativeInstantiateStreaming.call(WebAssembly, response, imports).then(noteEmulatorMemory);
+        return emulatorModule.compiled.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (instance) {
+                return noteEmulatorMemory({ module: module, instance: instance });
+            });
+        });
+    });
+};
