@@ -2,6 +2,7 @@
 
 #include "browser/MemberWrite.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@ namespace browser {
 // hides the page's scroll bars.
 class DomBridgeScript
 {
+    Q_DECLARE_TR_FUNCTIONS(browser::DomBridgeScript)
+
 public:
     static QString read(const QStringList &path, const QString &member);
     // One script that carries out the writes in their order, up to the first that cannot be; a page
@@ -28,8 +31,15 @@ public:
     // The value read, or throws DomError with the page's reason.
     static QString valueOf(const QVariant &answer, const QStringList &path, const QString &member);
     // Returns when every write was carried out, or throws DomError naming the one that was not, with
-    // the page's reason; writes the page got to too late are reported as not answered in time.
+    // the page's reason; writes the page got to too late are reported with the reason given.
     static void checkWritten(const QVariant &answer, const QList<MemberWrite> &writes, const QString &tooLateReason);
+
+    // Why the page could not carry out an access. The script answers with a code of a fixed set; an
+    // answer that is not the script's own, or a code or a place outside that set, is Unreadable.
+    enum class Failure { NoDocument, NoMember, NoObject, NotAnObject, Refused, Unreadable };
+    // The reason an error gives for a failure, in the user's language: reached is the path of the
+    // object the failure is about, missing the name it lacks (NoMember).
+    static QString reason(Failure failure, const QStringList &reached = {}, const QString &missing = {});
 };
 
 } // namespace browser

@@ -27,7 +27,7 @@ QCoro::Task<QString> answerWhileTheBrowserLives(QPointer<BrowserEngine> engine, 
 {
     QString answer = co_await access;
     if (!engine)
-        throw DomError(QStringLiteral("The browser is no longer there."));
+        throw DomError::browserGone();
     co_return answer;
 }
 } // namespace
@@ -42,7 +42,7 @@ QCoro::Task<QString> DomObject::get(const QString &memberName) const
 BrowserEngine *DomObject::liveEngine() const
 {
     if (!m_engine)
-        throw DomError(QStringLiteral("The browser is no longer there."));
+        throw DomError::browserGone();
     return m_engine.data();
 }
 

@@ -9,12 +9,12 @@ namespace browser {
 void DomWriteBatch::set(const DomObject &object, const QString &memberName, const QString &value)
 {
     if (!object.engine())
-        throw DomError(QStringLiteral("The browser is no longer there."));
+        throw DomError::browserGone();
     if (m_writes.isEmpty())
         m_engine = object.engine();
     // One script run carries the batch out, in one page: a write meant for another would land in this one.
     if (object.engine() != m_engine)
-        throw DomError(QStringLiteral("Cannot write %1 with writes to another browser.").arg(object.path().join(QLatin1Char('.'))));
+        throw DomError(tr("Cannot write %1 with writes to another browser.").arg(object.path().join(QLatin1Char('.'))));
     m_writes.append({object.path(), memberName, value});
 }
 
@@ -25,7 +25,7 @@ QCoro::Task<> doneWhileTheBrowserLives(QPointer<BrowserEngine> engine, QCoro::Ta
 {
     co_await access;
     if (!engine)
-        throw DomError(QStringLiteral("The browser is no longer there."));
+        throw DomError::browserGone();
 }
 } // namespace
 
@@ -35,7 +35,7 @@ QCoro::Task<> DomWriteBatch::run() const
 {
     Q_ASSERT_X(!m_writes.isEmpty(), "DomWriteBatch::run", "a batch with nothing to write");
     if (!m_engine)
-        throw DomError(QStringLiteral("The browser is no longer there."));
+        throw DomError::browserGone();
     return doneWhileTheBrowserLives(m_engine, m_engine->writeMembers(m_writes));
 }
 

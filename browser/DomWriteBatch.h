@@ -2,6 +2,7 @@
 
 #include "browser/MemberWrite.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
 
@@ -18,6 +19,8 @@ class DomObject;
 // cannot be carried out ends the batch with its error; the writes after it are not carried out.
 class DomWriteBatch
 {
+    Q_DECLARE_TR_FUNCTIONS(browser::DomWriteBatch)
+
 public:
     // Every object must belong to the same browser, which must still be there: throws DomError if not.
     void set(const DomObject &object, const QString &memberName, const QString &value);

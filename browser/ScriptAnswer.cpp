@@ -88,9 +88,9 @@ QCoro::Task<QVariant> runScript(QWebEnginePage *page, QString script, QString wh
                                 std::chrono::milliseconds timeout)
 {
     if (!page)
-        throw DomError(QStringLiteral("Cannot reach %1: the browser has no page.").arg(what));
+        throw DomError::cannotReach(what, unansweredReason(Unanswered::NoPage));
     if (page->renderProcessPid() == 0 && !page->url().isEmpty())
-        throw DomError(QStringLiteral("Cannot reach %1: the page is not running.").arg(what));
+        throw DomError::cannotReach(what, unansweredReason(Unanswered::NotRunning));
 
     ScriptAnswer answer(page, std::move(script), timeout);
     co_await answer.wait();
@@ -99,21 +99,36 @@ QCoro::Task<QVariant> runScript(QWebEnginePage *page, QString script, QString wh
     case ScriptAnswer::Outcome::Answered:
         co_return answer.value();
     case ScriptAnswer::Outcome::PageGone:
-        throw DomError(QStringLiteral("Cannot reach %1: the page went away before it answered.").arg(what));
+        throw DomError::cannotReach(what, unansweredReason(Unanswered::PageGone));
     case ScriptAnswer::Outcome::PageStopped:
-        throw DomError(QStringLiteral("Cannot reach %1: the page stopped before it answered.").arg(what));
+        throw DomError::cannotReach(what, unansweredReason(Unanswered::PageStopped));
     case ScriptAnswer::Outcome::PageLeft:
-        throw DomError(QStringLiteral("Cannot reach %1: the page went to another address before it answered.").arg(what));
+        throw DomError::cannotReach(what, unansweredReason(Unanswered::PageLeft));
     case ScriptAnswer::Outcome::TimedOut:
     case ScriptAnswer::Outcome::Pending:
         break;
     }
-    throw DomError(QStringLiteral("Cannot reach %1: %2.").arg(what, notAnsweredInTime(timeout)));
+    throw DomError::cannotReach(what, unansweredReason(Unanswered::TimedOut, timeout));
 }
 
-QString notAnsweredInTime(std::chrono::milliseconds timeout)
+QString unansweredReason(Unanswered why, std::chrono::milliseconds timeout)
 {
-    return QStringLiteral("the page did not answer within %1 seconds")
+    switch (why) {
+    case Unanswered::NoPage:
+        return QCoreApplication::translate("browser::ScriptAnswer", "the browser has no page");
+    case Unanswered::NotRunning:
+        return QCoreApplication::translate("browser::ScriptAnswer", "the page is not running");
+    case Unanswered::PageGone:
+        return QCoreApplication::translate("browser::ScriptAnswer", "the page went away before it answered");
+    case Unanswered::PageStopped:
+        return QCoreApplication::translate("browser::ScriptAnswer", "the page stopped before it answered");
+    case Unanswered::PageLeft:
+        return QCoreApplication::translate("browser::ScriptAnswer",
+                                           "the page went to another address before it answered");
+    case Unanswered::TimedOut:
+        break;
+    }
+    return QCoreApplication::translate("browser::ScriptAnswer", "the page did not answer within %1 seconds")
         .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 

@@ -17,8 +17,10 @@ namespace browser {
 
 // How long runScript waits for a page's answer unless told otherwise.
 inline constexpr std::chrono::milliseconds ScriptTimeout = std::chrono::seconds(10);
-// Why a script given the time was not answered in time, as runScript's error says it.
-QString notAnsweredInTime(std::chrono::milliseconds timeout);
+// Why runScript got no answer from the page.
+enum class Unanswered { NoPage, NotRunning, PageGone, PageStopped, PageLeft, TimedOut };
+// The reason runScript's error gives for it, in the user's language; a timeout is given in seconds.
+QString unansweredReason(Unanswered why, std::chrono::milliseconds timeout = ScriptTimeout);
 
 // Runs a script in the page's isolated world and awaits its result without blocking the event loop: the
 // awaiting coroutine goes on from an event of its own once the page has answered or can no longer

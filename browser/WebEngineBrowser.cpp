@@ -208,7 +208,7 @@ QCoro::Task<> WebEngineBrowser::writeMembers(QList<MemberWrite> writes)
     QCoro::Task<QVariant> script = runScript(m_page, DomBridgeScript::write(writes, notAfter),
                                              DomBridgeScript::describe(first.path, first.member), ScriptTimeout);
     const QVariant answer = co_await script;
-    DomBridgeScript::checkWritten(answer, writes, notAnsweredInTime(ScriptTimeout));
+    DomBridgeScript::checkWritten(answer, writes, unansweredReason(Unanswered::TimedOut, ScriptTimeout));
 }
 
 QWebEnginePage *WebEngineBrowser::page() const

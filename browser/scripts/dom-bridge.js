@@ -2,9 +2,16 @@
 // its object afresh by a path of names matched whatever their letter case. The viewer calls this
 // function with a list of accesses {path, member, isWrite, value} and, for writes, the time (ms since
 // the epoch) after which it no longer waits for them. It answers {ok, value} with what the last access
-// read, or, at the first access that cannot be carried out, {error, failed} with that access's index;
-// the accesses after it are not carried out. Writes that reach a page busy until after that time are
-// not carried out at all: the viewer has given up on them, and they answer {expired}.
+// read, or, at the first access that cannot be carried out, {error, reached, failed} with that access's
+// index; the accesses after it are not carried out. Writes that reach a page busy until after that time
+// are not carried out at all: the viewer has given up on them, and they answer {expired}.
+//
+// error is a code, never a text: the viewer words it in the user's language (DomBridgeScript), from
+// the names it sent, of which reached tells how many of the path were reached.
+//   noMember   the object reached (the browser object when none was) has no member of the next name
+//   noObject   the last object reached is null or undefined
+//   notObject  the path ends in a plain value, whose members cannot be written
+//   refused    the page threw while the access was carried out
 (function (accesses, notAfter) {
     'use strict';
 
@@ -18,17 +25,16 @@
         }
         return null;
     }
-    function describe(names) { return names.length ? names.join('.') : 'the browser'; }
 
     function carryOut(path, member, isWrite, value) {
         var node = { Document: document };
         for (var i = 0; i < path.length; ++i) {
             var key = resolve(node, path[i]);
             if (key === null)
-                return { error: describe(path.slice(0, i)) + ' has no member "' + path[i] + '"' };
+                return { error: 'noMember', reached: i };
             node = node[key];
             if (node === null || node === undefined)
-                return { error: 'The page has no ' + describe(path.slice(0, i + 1)) };
+                return { error: 'noObject', reached: i + 1 };
         }
 
         var lowerMember = member.toLowerCase();
@@ -45,13 +51,13 @@
         if (isWrite) {
             // A plain value (a text, a number) has no members to write: the write would vanish.
             if (typeof node !== 'object' && typeof node !== 'function')
-                return { error: describe(path) + ' is not an object' };
+                return { error: 'notObject', reached: path.length };
             // In strict mode a member that cannot be written throws rather than staying as it was.
             node[target === null ? member : target] = value;
             return { ok: true };
         }
         if (target === null)
-            return { error: describe(path) + ' has no member "' + member + '"' };
+            return { error: 'noMember', reached: path.length };
         var result = node[target];
         return { ok: true, value: (result === null || result === undefined) ? '' : String(result) };
     }
@@ -65,10 +71,10 @@
             answer = carryOut(access.path, access.member, access.isWrite, access.value);
         } catch (e) {
             // A setter that refuses its value: the access fails, not the whole run.
-            answer = { error: String(e) };
+            answer = { error: 'refused' };
         }
         if (!answer.ok)
-            return { error: answer.error, failed: i };
+            return { error: answer.error, reached: answer.reached, failed: i };
     }
     return answer;
 })

@@ -3,8 +3,10 @@
 #include "tests/support/Waiting.h"
 
 #include "FormMain/PlayerMarkup.h"
+#include "browser/DomBridgeScript.h"
 #include "browser/DomError.h"
 #include "browser/DomWriteBatch.h"
+#include "browser/ScriptAnswer.h"
 #include "platform/HandlerQueue.h"
 #include "site/SiteEndpoints.h"
 
@@ -17,6 +19,11 @@
 #include <optional>
 
 namespace {
+
+using browser::DomBridgeScript;
+using browser::DomError;
+using browser::Unanswered;
+using Failure = DomBridgeScript::Failure;
 
 // The live page rewritten into the player, on the real engine; then the page is made to fail the
 // rewrite's first step in one way or another.
@@ -67,7 +74,8 @@ struct DomFailureCase
     const char *name;
     std::function<void(DomFailureTest &)> beforeCompletion;
     std::function<void(DomFailureTest &)> duringTheWait;
-    QString message;
+    // Why the first step could not be carried out, in the language of the run.
+    std::function<QString()> reason;
     // Whether the browser's document, once it answers again, is one the rewrite must not have reached:
     // the page it failed on, or the one it went to.
     bool nothingMayLand = true;
@@ -85,17 +93,15 @@ public:
     void goToAnotherSite() { form->WbVideo->Navigate(tradeAddress("/xysc/history.aspx")); }
 };
 
-const QString FirstStep = QStringLiteral("Cannot reach Document.body.bgcolor: ");
-
 const DomFailureCase domFailureCases[] = {
-    {"NoBody", &DomFailureTest::removeTheBody, {}, FirstStep + QStringLiteral("The page has no Document.body.")},
-    {"NeverAnswers", &DomFailureTest::keepBusy, {},
-     FirstStep + QStringLiteral("the page did not answer within 10 seconds.")},
+    {"NoBody", &DomFailureTest::removeTheBody, {},
+     [] { return DomBridgeScript::reason(Failure::NoObject, {QStringLiteral("Document"), QStringLiteral("body")}); }},
+    {"NeverAnswers", &DomFailureTest::keepBusy, {}, [] { return browser::unansweredReason(Unanswered::TimedOut); }},
     // The video page is loaded again after its renderer died, and rewritten then.
     {"RendererKilled", &DomFailureTest::keepBusy, &DomFailureTest::killTheRenderer,
-     FirstStep + QStringLiteral("the page stopped before it answered."), false},
+     [] { return browser::unansweredReason(Unanswered::PageStopped); }, false},
     {"NavigatedAway", &DomFailureTest::keepBusy, &DomFailureTest::goToAnotherSite,
-     FirstStep + QStringLiteral("the page went to another address before it answered.")},
+     [] { return browser::unansweredReason(Unanswered::PageLeft); }},
 };
 
 TEST_P(DomFailureTest, StepThatCannotBeCarriedOutEndsTheRewriteWithItsErrorBox)
@@ -110,7 +116,7 @@ TEST_P(DomFailureTest, StepThatCannotBeCarriedOutEndsTheRewriteWithItsErrorBox)
     if (c.duringTheWait)
         c.duringTheWait(*this);
     ASSERT_TRUE(waitUntil([&] { return !errorBoxes().empty(); }, 20000)) << "no error box";
-    EXPECT_EQ(errorBoxes().front(), c.message);
+    EXPECT_EQ(errorBoxes().front(), DomError::cannotReach(QStringLiteral("Document.body.bgcolor"), c.reason()).text());
     // The steps after the failing one did not run: the strip stays hidden, the overlay as it was.
     EXPECT_TRUE(form->pnlBreakReload->isHidden());
     if (c.nothingMayLand) {
@@ -173,10 +179,14 @@ TEST_F(DomAccessEndToEnd, WriteBatchStopsAtItsFirstWriteThatCannotBeCarriedOut)
     QString error;
     try {
         awaitTask(batch.run());
-    } catch (const browser::DomError &e) {
-        error = QString::fromStdString(e.what());
+    } catch (const DomError &e) {
+        error = e.text();
     }
-    EXPECT_EQ(error, QStringLiteral("Cannot reach Document.Body.nothing.x: Document.Body has no member \"nothing\"."));
+    EXPECT_EQ(error, DomError::cannotReach(QStringLiteral("Document.Body.nothing.x"),
+                                           DomBridgeScript::reason(Failure::NoMember,
+                                                                   {QStringLiteral("Document"), QStringLiteral("Body")},
+                                                                   QStringLiteral("nothing")))
+                         .text());
     EXPECT_EQ(awaitTask(document.get(QStringLiteral("title"))), QStringLiteral("first"));
     EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("id"))), QStringLiteral("second"));
 }
@@ -194,13 +204,13 @@ TEST_F(DomAccessEndToEnd, WriteThatCannotBeMadeIsAnError)
         const char *name;
         browser::DomObject object;
         QString member;
-        QString error;
+        QString reason;
     };
     const Case cases[] = {
         {"member of a text", document["title"], QStringLiteral("x"),
-         QStringLiteral("Cannot reach Document.title.x: Document.title is not an object.")},
-        {"member the document keeps", document["body"], QStringLiteral("tagName"),
-         QStringLiteral("Cannot reach Document.body.tagName: ")},
+         DomBridgeScript::reason(Failure::NotAnObject, {QStringLiteral("Document"), QStringLiteral("title")})},
+        // The engine's own words for why are not shown: they are the page's.
+        {"member the document keeps", document["body"], QStringLiteral("tagName"), DomBridgeScript::reason(Failure::Refused)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,10 +219,10 @@ TEST_F(DomAccessEndToEnd, WriteThatCannotBeMadeIsAnError)
         QString error;
         try {
             awaitTask(batch.run());
-        } catch (const browser::DomError &e) {
-            error = QString::fromStdString(e.what());
+        } catch (const DomError &e) {
+            error = e.text();
         }
-        EXPECT_TRUE(error.startsWith(c.error)) << error.toStdString();
+        EXPECT_EQ(error, DomError::cannotReach(DomBridgeScript::describe(c.object.path(), c.member), c.reason).text());
     }
     EXPECT_EQ(awaitTask(document["body"].get(QStringLiteral("tagName"))), QStringLiteral("BODY"));
 }

@@ -1,6 +1,7 @@
 #include "tests/support/FakeBrowserEngine.h"
 
 #include "browser/BrowserEngineFactory.h"
+#include "browser/DomBridgeScript.h"
 #include "browser/DomError.h"
 #include "browser/TWebBrowser.h"
 #include "tests/support/OperationLog.h"
@@ -83,15 +84,15 @@ QString FakeBrowserEngine::memberKey(const QStringList &path, const QString &mem
     return (path + QStringList{member}).join(QLatin1Char('.')).toLower();
 }
 
-void FakeBrowserEngine::checkReachable(const QStringList &path, const QString &member) const
+QVariantMap FakeBrowserEngine::failureOf(const QStringList &path) const
 {
     QStringList walked;
     for (const QString &step : path) {
         walked.append(step.toLower());
         if (unreachable.contains(walked.join(QLatin1Char('.'))))
-            throw browser::DomError(QStringLiteral("Cannot reach %1: the page has no %2.")
-                                        .arg((path + QStringList{member}).join(QLatin1Char('.')), step));
+            return {{QStringLiteral("error"), QStringLiteral("noObject")}, {QStringLiteral("reached"), walked.size()}};
     }
+    return {};
 }
 
 // The answer comes from an event of its own, or later while answers are held; by then the engine may be gone.
@@ -101,7 +102,7 @@ QCoro::Task<> FakeBrowserEngine::answerLater(QPointer<FakeBrowserEngine> self)
     while (self && self->holdAnswers)
         co_await QCoro::sleepFor(5ms);
     if (!self)
-        throw browser::DomError(QStringLiteral("Cannot reach the page: the browser is gone."));
+        throw browser::DomError::browserGone();
 }
 
 // Nothing of the engine is touched after the hook: the window, and this engine with it, may be gone.
@@ -112,12 +113,19 @@ QCoro::Task<> FakeBrowserEngine::goOnLater(std::function<void()> onAnswered)
     co_await QCoro::sleepFor(0ms);
 }
 
+// What the page answers goes through the real engine's reading of the page script's answers, so the
+// errors are the real engine's.
 QCoro::Task<QString> FakeBrowserEngine::readMember(QStringList path, QString member)
 {
-    OperationLog::add(name() + QStringLiteral(".read ") + (path + QStringList{member}).join(QLatin1Char('.')));
+    const QString what = browser::DomBridgeScript::describe(path, member);
+    OperationLog::add(name() + QStringLiteral(".read ") + what);
     co_await answerLater(this);
-    checkReachable(path, member);
-    const QString value = document.value(memberKey(path, member));
+    if (unanswered)
+        throw browser::DomError::cannotReach(what, browser::unansweredReason(*unanswered));
+    QVariantMap answer = scriptAnswer.value_or(failureOf(path));
+    if (answer.isEmpty())
+        answer = {{QStringLiteral("ok"), true}, {QStringLiteral("value"), document.value(memberKey(path, member))}};
+    const QString value = browser::DomBridgeScript::valueOf(answer, path, member);
     co_await goOnLater(onAnswered);
     co_return value;
 }
@@ -126,13 +134,26 @@ QCoro::Task<> FakeBrowserEngine::writeMembers(QList<browser::MemberWrite> writes
 {
     OperationLog::add(name() + QStringLiteral(".writeMembers ") + QString::number(writes.size()));
     co_await answerLater(this);
-    for (const browser::MemberWrite &write : writes) {
+    if (writes.isEmpty())
+        co_return;
+    if (unanswered)
+        throw browser::DomError::cannotReach(
+            browser::DomBridgeScript::describe(writes.first().path, writes.first().member),
+            browser::unansweredReason(*unanswered));
+    QVariantMap answer = scriptAnswer.value_or(QVariantMap());
+    for (qsizetype i = 0; answer.isEmpty() && i < writes.size(); ++i) {
+        const browser::MemberWrite &write = writes[i];
         OperationLog::add(name() + QStringLiteral(".write ")
-                          + (write.path + QStringList{write.member}).join(QLatin1Char('.')) + QLatin1Char('=')
+                          + browser::DomBridgeScript::describe(write.path, write.member) + QLatin1Char('=')
                           + write.value);
-        checkReachable(write.path, write.member);
-        document.insert(memberKey(write.path, write.member), write.value);
+        answer = failureOf(write.path);
+        if (answer.isEmpty())
+            document.insert(memberKey(write.path, write.member), write.value);
+        else
+            answer.insert(QStringLiteral("failed"), i);
     }
+    browser::DomBridgeScript::checkWritten(answer.isEmpty() ? QVariantMap{{QStringLiteral("ok"), true}} : answer,
+                                           writes, browser::unansweredReason(browser::Unanswered::TimedOut));
     co_await goOnLater(onAnswered);
 }
 

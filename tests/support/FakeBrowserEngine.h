@@ -1,13 +1,16 @@
 #pragma once
 
 #include "browser/BrowserEngine.h"
+#include "browser/ScriptAnswer.h"
 #include "platform/Seams.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class TWebBrowser;
 
@@ -44,8 +47,15 @@ public:
     int ready = browser::ReadyStateUninitialized;
     // The document: member paths such as "document.body.innerhtml" (any case) to values.
     QMap<QString, QString> document;
-    // Paths (as "document.body", any case) that cannot be reached: reading or writing below them fails.
+    // Paths (as "document.body", any case) that cannot be reached: reading or writing below them fails
+    // as it does in a page that has no such object.
     QSet<QString> unreachable;
+    // While set, reads and writes fail as the real engine's do when the page gives no answer, for this
+    // reason (the page is not running, did not answer in time, ...).
+    std::optional<browser::Unanswered> unanswered;
+    // While set, the page's script answers every read and write with this, whatever the document holds:
+    // what a broken or hostile page could answer. Nothing is written.
+    std::optional<QVariantMap> scriptAnswer;
     // Called on every navigate(), after it is logged; may throw to simulate a failing control.
     std::function<void(const QString &url)> onNavigate;
     // While set, reads and writes wait for their answer, as they do from a page that is busy.
@@ -66,7 +76,9 @@ private:
     static QCoro::Task<> answerLater(QPointer<FakeBrowserEngine> self);
     static QCoro::Task<> goOnLater(std::function<void()> onAnswered);
     QString memberKey(const QStringList &path, const QString &member) const;
-    void checkReachable(const QStringList &path, const QString &member) const;
+    // The page script's answer to an access, as it gives it when the access cannot be carried out;
+    // empty when it can.
+    QVariantMap failureOf(const QStringList &path) const;
 
     QPointer<QWidget> m_view;
     QObject m_application;

@@ -133,7 +133,8 @@ TEST_F(HandlerTurnTest, ErrorBoxOpensFromAnEventOfItsOwnBeforeTheHandlersThatWai
     EXPECT_TRUE(order.isEmpty());
     settle();
     ASSERT_EQ(order.size(), 2);
-    EXPECT_TRUE(order[0].startsWith(QStringLiteral("box Cannot reach Document.Body.innerHTML"))) << order[0].toStdString();
+    EXPECT_TRUE(order[0].startsWith(QStringLiteral("box ")) && order[0].contains(QStringLiteral("Document.Body.innerHTML")))
+        << order[0].toStdString();
     EXPECT_TRUE(order[1].startsWith(QStringLiteral("navigate ") + site::LoginCheckUrl()));
 }
 
