@@ -1,7 +1,7 @@
 #include "platform/Application.h"
 
 #include "platform/HandlerDispatch.h"
-#include "platform/QtTranslations.h"
+#include "platform/Translations.h"
 
 #include <QLocale>
 
@@ -30,7 +30,7 @@ QString &storedTitle()
 Application::Application(const char *programName)
     : QApplication(argcFor(programName), fixedArgv)
 {
-    QtTranslations::install(QLocale::system());
+    Translations::install(QLocale::system());
 }
 
 Application::~Application() = default;

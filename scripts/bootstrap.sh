@@ -10,6 +10,7 @@ build="${XYSC_BUILD_DIR:-$root/build}"
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-webengine-dev qt6-translations-l10n
+    qt6-tools-dev qt6-l10n-tools
     qcoro-qt6-dev libboost-dev libgtest-dev libbenchmark-dev
     fonts-wqy-zenhei fonts-dejavu-core
     xvfb xauth x11-utils imagemagick

@@ -1,7 +1,7 @@
 #include "tests/support/QStringPrinter.h"
 
 #include "platform/MessageBoxes.h"
-#include "platform/QtTranslations.h"
+#include "platform/Translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,15 +45,15 @@ struct LocaleCase
 class QtTextsTest : public ::testing::TestWithParam<LocaleCase>
 {
 protected:
-    void TearDown() override { platform::QtTranslations::install(QLocale::c()); }
+    void TearDown() override { platform::Translations::install(QLocale::c()); }
 };
 
-// Qt's own words on the boxes' buttons follow the user's language; the program's own texts are
-// Chinese whatever it is.
+// Qt's own words on the boxes' buttons follow the user's language; the program's questions are Chinese
+// whatever it is.
 TEST_P(QtTextsTest, BoxButtonsSpeakTheUsersLanguage)
 {
     const LocaleCase &row = GetParam();
-    platform::QtTranslations::install(QLocale(row.language, row.territory));
+    platform::Translations::install(QLocale(row.language, row.territory));
 
     const auto payment = MessageBoxes::build(question(false));
     EXPECT_TRUE(shownText(payment->button(QMessageBox::Yes)).startsWith(QString::fromUtf8(row.yes)))
