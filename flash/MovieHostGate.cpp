@@ -1,24 +1,22 @@
 #include "flash/MovieHostGate.h"
 
 #include "flash/CallsSchemeJob.h"
+#include "flash/MovieHostRequest.h"
 #include "flash/WebOrigin.h"
 
 #include <QBuffer>
 #include <QHostAddress>
-#include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
 #include <algorithm>
-#include <memory>
 
 namespace flash {
 
@@ -26,7 +24,6 @@ namespace {
 const QString FetchPath = QStringLiteral("/fetch");
 const QString ReadPath = QStringLiteral("/read");
 const QString CancelPath = QStringLiteral("/cancel");
-constexpr int MostRedirects = 10;
 constexpr qsizetype MostBodyBytes = 512 * 1024;
 
 // What a page's scripts may not set on a request (the fetch standard's forbidden names), nor a movie.
@@ -67,7 +64,6 @@ MovieHostGate::MovieHostGate()
 {
     useTheBrowsersProxy(m_network);
     m_network->setCookieJar(nullptr);
-    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 bool MovieHostGate::isGateRequest(const QUrl &url)
@@ -104,6 +100,11 @@ bool MovieHostGate::mayReach(const QUrl &url, const QString &pageOrigin)
     return isLocalHost(QUrl(pageOrigin).host()) || !isLocalHost(url.host());
 }
 
+bool MovieHostGate::resolvesToLocalHost(const QList<QHostAddress> &addresses)
+{
+    return std::any_of(addresses.cbegin(), addresses.cend(), [](const QHostAddress &address) { return isLocalHost(address.toString()); });
+}
+
 void MovieHostGate::answer(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin)
 {
     const QString path = job->requestUrl().path();
@@ -124,129 +125,63 @@ void MovieHostGate::start(QWebEngineUrlRequestJob *job, const QString &token, co
     const QUrl url(CallsSchemeJob::field(job, QStringLiteral("url")), QUrl::StrictMode);
     const QByteArray method = CallsSchemeJob::field(job, QStringLiteral("method")).toLatin1().toUpper();
     const QByteArray body = QByteArray::fromBase64(CallsSchemeJob::field(job, QStringLiteral("body")).toLatin1());
-    m_lookingUp.erase(std::remove_if(m_lookingUp.begin(), m_lookingUp.end(), [](const auto &entry) { return !entry.second; }),
-                      m_lookingUp.end());
-    int open = int(std::count_if(m_lookingUp.cbegin(), m_lookingUp.cend(), [&](const auto &entry) { return entry.first == token; }));
-    for (const Request &request : std::as_const(m_requests))
-        open += request.token == token ? 1 : 0;
+    const auto open = std::count_if(m_requests.cbegin(), m_requests.cend(), [&](const Request &request) { return request.token == token; });
     if (!mayReach(url, pageOrigin) || (method != "GET" && method != "POST") || open >= MostRequestsPerLine || body.size() > MostBodyBytes) {
         CallsSchemeJob::replyFailed(job);
         return;
     }
-    QPointer<QWebEngineUrlRequestJob> waiting(job);
-    const QJsonArray headers = QJsonDocument::fromJson(CallsSchemeJob::field(job, QStringLiteral("headers")).toUtf8()).array();
-    m_lookingUp.emplace_back(token, waiting);
-    whenReachable(url, pageOrigin, job, [this, waiting, token, pageOrigin, url, method, body, headers](bool reachable) {
-        m_lookingUp.erase(std::remove_if(m_lookingUp.begin(), m_lookingUp.end(), [&](const auto &entry) { return entry.second == waiting; }),
-                          m_lookingUp.end());
-        if (!waiting)
-            return;
-        if (reachable)
-            send(waiting, token, pageOrigin, url, method, body, headers);
-        else
-            CallsSchemeJob::replyFailed(waiting);
-    });
-}
-
-void MovieHostGate::whenReachable(const QUrl &url, const QString &pageOrigin, QObject *context, std::function<void(bool)> done)
-{
-    const QList<QNetworkProxy> proxies = m_network->proxy().type() != QNetworkProxy::DefaultProxy
-        ? QList<QNetworkProxy>{m_network->proxy()}
-        : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
-    const bool direct = proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy;
-    if (!direct || !QHostAddress(url.host()).isNull() || isLocalHost(QUrl(pageOrigin).host())) {
-        done(true);
-        return;
-    }
-    QHostInfo::lookupHost(url.host(), context, [done](const QHostInfo &info) { done(!resolvesToLocalHost(info.addresses())); });
-}
-
-bool MovieHostGate::resolvesToLocalHost(const QList<QHostAddress> &addresses)
-{
-    return std::any_of(addresses.cbegin(), addresses.cend(), [](const QHostAddress &address) { return isLocalHost(address.toString()); });
-}
-
-void MovieHostGate::send(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin, const QUrl &url,
-                         const QByteArray &method, const QByteArray &body, const QJsonArray &headers)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setMaximumRedirectsAllowed(MostRedirects);
-    for (const QJsonValue &header : headers) {
+    QList<QNetworkReply::RawHeaderPair> headers;
+    for (const QJsonValue &header : QJsonDocument::fromJson(CallsSchemeJob::field(job, QStringLiteral("headers")).toUtf8()).array()) {
         const QByteArray name = header.toArray().at(0).toString().toLatin1();
         const QByteArray value = header.toArray().at(1).toString().toLatin1();
         if (!isForbiddenHeader(name) && !value.contains('\n') && !value.contains('\r'))
-            request.setRawHeader(name, value);
+            headers.append({name, value});
     }
-    QNetworkReply *reply = method == "POST" ? m_network->post(request, body) : m_network->get(request);
-    reply->setReadBufferSize(ReadAhead);
-    const int id = ++m_lastId;
-    m_requests.insert(id, Request{token, reply, nullptr});
 
-    // A redirect is followed only where the movie may reach.
-    connect(reply, &QNetworkReply::redirected, reply, [this, reply, pageOrigin](const QUrl &target) {
-        if (!mayReach(target, pageOrigin)) {
-            reply->abort();
-            return;
-        }
-        whenReachable(target, pageOrigin, reply, [reply](bool reachable) {
-            if (reachable)
-                emit reply->redirectAllowed();
-            else
-                reply->abort();
-        });
-    });
-    QPointer<QWebEngineUrlRequestJob> waiting(job);
-    auto answered = std::make_shared<bool>(false);
+    auto *request = new MovieHostRequest(m_network, pageOrigin, MovieHostRequest::lookUpWithTheSystem, this);
+    request->setReadBufferSize(ReadAhead);
+    const int id = ++m_lastId;
+    m_requests.insert(id, Request{token, request, job, nullptr});
     // The stand-in that gives up before the head comes wants nothing more of the request.
-    connect(job, &QObject::destroyed, this, [this, id, answered] {
-        if (!*answered)
+    connect(job, &QObject::destroyed, request, [this, id] {
+        if (!m_requests.value(id).answered)
             cancel(id);
     });
-    auto answerHead = [this, id, reply, waiting, answered] {
-        if (*answered || !waiting)
-            return;
-        *answered = true;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // A redirect that was not followed (refused, or one too many) shows the movie nothing of itself.
-        if (status == 0 || (status >= 300 && status < 400 && reply->hasRawHeader("Location"))) {
-            cancel(id);
-            CallsSchemeJob::replyFailed(waiting);
-            return;
-        }
-        QJsonArray headerList;
-        for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
-            headerList.append(QJsonArray{QString::fromLatin1(header.first), QString::fromLatin1(header.second)});
-        CallsSchemeJob::replyJson(waiting, QJsonObject{
-                               {QStringLiteral("id"), id},
-                               {QStringLiteral("head"),
-                                QJsonObject{{QStringLiteral("status"), status},
-                                            {QStringLiteral("statusText"),
-                                             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()},
-                                            {QStringLiteral("headers"), headerList},
-                                            {QStringLiteral("url"), reply->url().toString(QUrl::FullyEncoded)},
-                                            {QStringLiteral("redirected"), reply->url() != reply->request().url()}}},
-                           });
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, answerHead] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-            && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
-            answerHead();
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, id] { answerRead(id); });
-    connect(reply, &QNetworkReply::finished, this, [this, id, answerHead] {
-        answerHead();
-        answerRead(id);
-    });
+    connect(request, &MovieHostRequest::answered, this, [this, id] { answerHead(id); });
+    connect(request, &MovieHostRequest::failed, this, [this, id] { cancel(id); });
+    connect(request, &MovieHostRequest::bodyArrived, this, [this, id] { answerRead(id); });
+    request->send(url, method, body, headers);
+}
+
+void MovieHostGate::answerHead(int id)
+{
+    const auto request = m_requests.find(id);
+    if (request == m_requests.end() || !request->request)
+        return;
+    request->answered = true;
+    QWebEngineUrlRequestJob *job = request->waitingHead;
+    request->waitingHead = nullptr;
+    if (!job)
+        return;
+    const MovieHostRequest *answer = request->request;
+    QJsonArray headerList;
+    for (const QNetworkReply::RawHeaderPair &header : answer->headers())
+        headerList.append(QJsonArray{QString::fromLatin1(header.first), QString::fromLatin1(header.second)});
+    CallsSchemeJob::replyJson(job, QJsonObject{
+                                       {QStringLiteral("id"), id},
+                                       {QStringLiteral("head"),
+                                        QJsonObject{{QStringLiteral("status"), answer->status()},
+                                                    {QStringLiteral("statusText"), answer->statusText()},
+                                                    {QStringLiteral("headers"), headerList},
+                                                    {QStringLiteral("url"), answer->url().toString(QUrl::FullyEncoded)},
+                                                    {QStringLiteral("redirected"), answer->wasRedirected()}}},
+                                   });
 }
 
 void MovieHostGate::read(QWebEngineUrlRequestJob *job, const QString &token, int id)
 {
     const auto request = m_requests.find(id);
-    if (request == m_requests.end() || request->token != token || request->waitingRead) {
+    if (request == m_requests.end() || request->token != token || !request->answered || request->waitingRead) {
         CallsSchemeJob::replyFailed(job);
         return;
     }
@@ -259,15 +194,15 @@ void MovieHostGate::answerRead(int id)
     const auto request = m_requests.find(id);
     if (request == m_requests.end() || !request->waitingRead)
         return;
-    QNetworkReply *reply = request->reply;
-    if (!reply) {
+    MovieHostRequest *answer = request->request;
+    if (!answer) {
         QWebEngineUrlRequestJob *job = request->waitingRead;
         m_requests.erase(request);
         CallsSchemeJob::replyFailed(job);
         return;
     }
-    const QByteArray chunk = reply->read(ChunkSize);
-    if (chunk.isEmpty() && !reply->isFinished())
+    const QByteArray chunk = answer->read(ChunkSize);
+    if (chunk.isEmpty() && !answer->isFinished())
         return;
     QWebEngineUrlRequestJob *job = request->waitingRead;
     request->waitingRead = nullptr;
@@ -277,7 +212,7 @@ void MovieHostGate::answerRead(int id)
         job->reply(QByteArrayLiteral("application/octet-stream"), body);
         return;
     }
-    const bool failed = reply->error() != QNetworkReply::NoError;
+    const bool failed = answer->hasFailed();
     cancel(id);
     if (failed)
         CallsSchemeJob::replyFailed(job);
@@ -288,12 +223,14 @@ void MovieHostGate::answerRead(int id)
 void MovieHostGate::cancel(int id)
 {
     const Request request = m_requests.take(id);
+    if (request.waitingHead)
+        CallsSchemeJob::replyFailed(request.waitingHead);
     if (request.waitingRead)
         CallsSchemeJob::replyFailed(request.waitingRead);
-    if (request.reply) {
-        request.reply->disconnect(this);
-        request.reply->abort();
-        request.reply->deleteLater();
+    if (request.request) {
+        request.request->disconnect(this);
+        request.request->abort();
+        request.request->deleteLater();
     }
 }
 

@@ -5,18 +5,14 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-#include <utility>
-#include <vector>
-
 class QHostAddress;
-class QJsonArray;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QUrl;
 class QWebEngineUrlRequestJob;
 
 namespace flash {
+
+class MovieHostRequest;
 
 // Makes the requests a page's movies send to origins other than the page's own, for the page's stand-in,
 // which decides what a movie may read of them (MovieConnection in flash-standin.js). They go without
@@ -58,26 +54,24 @@ public:
 
 private:
     MovieHostGate();
+    // A request of a line, from its start (its host still being looked up, it counts among its line's)
+    // until its answer has been read or it is cancelled.
     struct Request
     {
         QString token;
-        QPointer<QNetworkReply> reply;
+        QPointer<MovieHostRequest> request;
+        QPointer<QWebEngineUrlRequestJob> waitingHead;
         QPointer<QWebEngineUrlRequestJob> waitingRead;
+        bool answered = false;
     };
     void start(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin);
-    // Calls back with whether the address may be reached by what its host resolves to, when the gate
-    // connects to it by itself (through a proxy, the proxy resolves it).
-    void whenReachable(const QUrl &url, const QString &pageOrigin, QObject *context, std::function<void(bool)> done);
-    void send(QWebEngineUrlRequestJob *job, const QString &token, const QString &pageOrigin, const QUrl &url,
-              const QByteArray &method, const QByteArray &body, const QJsonArray &headers);
+    void answerHead(int id);
     void read(QWebEngineUrlRequestJob *job, const QString &token, int id);
     void answerRead(int id);
     void cancel(int id);
 
     QNetworkAccessManager *m_network;
     QHash<int, Request> m_requests;
-    // Requests whose host is being looked up, before they are sent: they count among their line's.
-    std::vector<std::pair<QString, QPointer<QObject>>> m_lookingUp;
     int m_lastId = 0;
 };
 
