@@ -18,8 +18,9 @@ class MovieHostRequest;
 // which decides what a movie may read of them (MovieConnection in flash-standin.js). They go without
 // cookies or any other credential of the user's, through the proxy the browsers use, and only to the
 // web: never to this computer or its private network unless the page itself is there, whether the
-// address names one or, when the gate connects by itself, its host resolves to one. Answers reach
-// the stand-in a chunk at a time, as it reads them, over the calls scheme:
+// address names one or, when the gate connects by itself, its host resolves to one; it then connects
+// to the address it checked (MovieHostRequest makes each request). Answers reach the stand-in a chunk
+// at a time, as it reads them, over the calls scheme:
 //   /fetch?token=&url=&method=&headers=[[name, value], ...]&body=<base64>
 //       -> {"id": n, "head": {"status", "statusText", "headers", "url", "redirected"}} or {"failed": true}
 //   /read?token=&id=    -> the next chunk (application/octet-stream), or {"done": true} / {"failed": true}

@@ -29,42 +29,59 @@ void MovieHostRequest::send(const QUrl &url, const QByteArray &method, const QBy
     m_method = method;
     m_body = body;
     m_headers = headers;
+    go(url);
+}
+
+void MovieHostRequest::go(const QUrl &url)
+{
+    m_url = url;
     if (!MovieHostGate::mayReach(url, m_pageOrigin)) {
         fail();
         return;
     }
-    whenReachable(url, [this, url](bool reachable) {
-        if (reachable)
-            sendReachable(url);
-        else
+    if (!looksUp(url)) {
+        sendTo(QHostAddress());
+        return;
+    }
+    m_lookup(url.host(), this, [this](const QList<QHostAddress> &addresses) {
+        if (addresses.isEmpty() || MovieHostGate::resolvesToLocalHost(addresses))
             fail();
+        else
+            sendTo(addresses.first());
     });
 }
 
-void MovieHostRequest::whenReachable(const QUrl &url, std::function<void(bool)> done)
+bool MovieHostRequest::looksUp(const QUrl &url) const
 {
     const QList<QNetworkProxy> proxies = m_network->proxy().type() != QNetworkProxy::DefaultProxy
         ? QList<QNetworkProxy>{m_network->proxy()}
         : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
     const bool direct = proxies.isEmpty() || proxies.first().type() == QNetworkProxy::NoProxy;
-    if (!direct || !QHostAddress(url.host()).isNull() || MovieHostGate::isLocalHost(QUrl(m_pageOrigin).host())) {
-        done(true);
-        return;
-    }
-    m_lookup(url.host(), this, [done](const QList<QHostAddress> &addresses) { done(!MovieHostGate::resolvesToLocalHost(addresses)); });
+    return direct && QHostAddress(url.host()).isNull() && !MovieHostGate::isLocalHost(QUrl(m_pageOrigin).host());
 }
 
-void MovieHostRequest::sendReachable(const QUrl &url)
+void MovieHostRequest::sendTo(const QHostAddress &address)
 {
     if (m_ended)
         return;
-    QNetworkRequest request(url);
+    QNetworkRequest request(m_url);
+    if (!address.isNull()) {
+        QUrl checked = m_url;
+        checked.setHost(address.toString());
+        request.setUrl(checked);
+        QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+        if (m_url.port() != -1)
+            host += ':' + QByteArray::number(m_url.port());
+        request.setRawHeader("Host", host);
+        request.setPeerVerifyName(m_url.host(QUrl::FullyEncoded));
+        // Over HTTP/2 the host is named by the address requested alone, whatever the Host header says.
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MostRedirects);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const QNetworkReply::RawHeaderPair &header : std::as_const(m_headers))
         request.setRawHeader(header.first, header.second);
     QNetworkReply *reply = m_method == "POST" ? m_network->post(request, m_body) : m_network->get(request);
@@ -72,22 +89,8 @@ void MovieHostRequest::sendReachable(const QUrl &url)
     reply->setReadBufferSize(m_readBufferSize);
     m_reply = reply;
 
-    // A redirect is followed only where the movie may reach.
-    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl &target) {
-        if (!MovieHostGate::mayReach(target, m_pageOrigin)) {
-            reply->abort();
-            return;
-        }
-        whenReachable(target, [reply](bool reachable) {
-            if (reachable)
-                emit reply->redirectAllowed();
-            else
-                reply->abort();
-        });
-    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()
-            && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             takeHead();
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] {
@@ -106,13 +109,40 @@ void MovieHostRequest::takeHead()
     if (m_answered || m_ended || !m_reply)
         return;
     const int status = this->status();
-    // A redirect that was not followed (refused, or one too many) shows the movie nothing of itself.
-    if (status == 0 || (status >= 300 && status < 400 && m_reply->hasRawHeader("Location"))) {
+    const bool pointsElsewhere = status >= 300 && status < 400 && m_reply->hasRawHeader("Location");
+    if (pointsElsewhere && QList<int>{301, 302, 303, 305, 307, 308}.contains(status)) {
+        follow(status);
+        return;
+    }
+    // A redirect that is not followed shows the movie nothing of itself.
+    if (status == 0 || pointsElsewhere) {
         fail();
         return;
     }
     m_answered = true;
     emit answered();
+}
+
+void MovieHostRequest::follow(int status)
+{
+    // A relative target is resolved against the address by its name, not the address connected to.
+    const QUrl target = m_url.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+    QNetworkReply *redirect = m_reply;
+    m_reply = nullptr;
+    redirect->disconnect(this);
+    redirect->abort();
+    redirect->deleteLater();
+    if (++m_redirects > MostRedirects) {
+        fail();
+        return;
+    }
+    // As browsers do: only 307 and 308 send the same request again, the others ask with a GET.
+    if (status != 307 && status != 308 && m_method != "GET") {
+        m_method = "GET";
+        m_body.clear();
+        m_headers.removeIf([](const QNetworkReply::RawHeaderPair &header) { return header.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
+    }
+    go(target);
 }
 
 void MovieHostRequest::fail()
@@ -156,12 +186,12 @@ QList<QNetworkReply::RawHeaderPair> MovieHostRequest::headers() const
 
 QUrl MovieHostRequest::url() const
 {
-    return m_reply ? m_reply->url() : QUrl();
+    return m_url;
 }
 
 bool MovieHostRequest::wasRedirected() const
 {
-    return m_reply && m_reply->url() != m_reply->request().url();
+    return m_redirects > 0;
 }
 
 QByteArray MovieHostRequest::read(qint64 most)

@@ -17,8 +17,12 @@ namespace flash {
 
 // One request of a movie to another host, made for the gate (MovieHostGate) from the check of where it
 // goes to the last byte of its answer: it goes, and follows a redirect, only where a movie of the page
-// may reach, without cookies; when it connects by itself rather than through a proxy, a host name that
-// resolves to this computer or a private network is refused.
+// may reach, without cookies. When it connects by itself rather than through a proxy, a host name that
+// resolves to this computer or a private network is refused, and one that does not is connected to at
+// the address it was checked at, never looked up again: a name whose answer changes in between (DNS
+// rebinding) reaches no other. The request then names its host in its Host header and, over TLS, in the
+// handshake and the certificate check; the movie is told addresses by their names. It follows
+// redirects itself, so that each target is checked and connected to alike.
 class MovieHostRequest : public QObject
 {
     Q_OBJECT
@@ -65,21 +69,28 @@ signals:
     void bodyArrived();
 
 private:
-    // Calls back with whether the host may be reached by what its name resolves to, when the request
-    // connects by itself (through a proxy, the proxy resolves it).
-    void whenReachable(const QUrl &url, std::function<void(bool)> done);
-    void sendReachable(const QUrl &url);
+    // Asks for the address (the movie's, or a redirect's target), once it is known where it may go.
+    void go(const QUrl &url);
+    // Whether the request connects by itself to a host it names, which it then looks up and connects to
+    // at the address found: through a proxy, the proxy resolves the name; an address is connected to as
+    // it is written; and a page on this computer or its private network may reach any host.
+    bool looksUp(const QUrl &url) const;
+    // Sends the request for m_url, to the address its host was checked at when there is one.
+    void sendTo(const QHostAddress &address);
     void takeHead();
+    void follow(int status);
     void fail();
 
     QNetworkAccessManager *m_network;
     QString m_pageOrigin;
     Lookup m_lookup;
+    QUrl m_url;
     QByteArray m_method;
     QByteArray m_body;
     QList<QNetworkReply::RawHeaderPair> m_headers;
     qint64 m_readBufferSize = 0;
     QPointer<QNetworkReply> m_reply;
+    int m_redirects = 0;
     bool m_answered = false;
     bool m_ended = false;
 };

@@ -216,4 +216,23 @@ TEST_F(MovieHostGateEndToEnd, RefusedRedirectShowsTheMovieNothing)
     EXPECT_FALSE(answer.contains(QLatin1String("where-the-redirect-points"))) << answer.toStdString();
 }
 
+// A redirect the gate follows shows the movie the answer of its target, and where that came from.
+TEST_F(MovieHostGateEndToEnd, FollowedRedirectTellsTheMovieWhereTheAnswerCameFrom)
+{
+    showPageWithTwoLines();
+    const QString redirecting = QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/moved.txt");
+    const QString target = dataAddress(QStringLiteral("moved=1"));
+    standin::ServedAnswer redirect;
+    redirect.status = 302;
+    redirect.location = text(target);
+    ViewerHarness::site().serve(text(redirecting), redirect);
+    const QJsonObject head = QJsonDocument::fromJson(fetch(form->WbBetPage, QLatin1String(OwnToken), redirecting).toUtf8())
+                                 .object()
+                                 .value(QStringLiteral("head"))
+                                 .toObject();
+    EXPECT_EQ(head.value(QStringLiteral("status")).toInt(), 200);
+    EXPECT_EQ(head.value(QStringLiteral("url")).toString(), target);
+    EXPECT_TRUE(head.value(QStringLiteral("redirected")).toBool());
+}
+
 } // namespace
