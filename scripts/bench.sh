@@ -325,7 +325,7 @@ row "Time to movie, the race as a page, median of $movie_runs (ms)" movie movie-
 row "Time to movie, the race as a SWF in the Flash emulator, median of $movie_runs (ms)" swf movie-ms as_is "-" yes
 row_against "The same, against the emulator in a bare page, loaded as ordinary pages load it (ms)" swf movie-ms emulator-page \
     "ratio at most 1.00"
-kind_row "The SWF's time to movie over the page's" swf movie movie-ms "at most 1.6"
+kind_row "The SWF's time to movie over the page's" swf movie movie-ms "at most 1.25"
 row "Time to movie with the profile a first run left, the race as a page (ms)" movie-again movie-ms as_is "-" yes
 row "The same, the race as a SWF (ms)" swf-again movie-ms as_is "-" yes
 row_against "The same, against the emulator in a bare page (ms)" swf-again movie-ms emulator-page "ratio at most 1.00"
