@@ -3,6 +3,7 @@
 #include "browser/OtherApplicationLinks.h"
 #include "browser/ScriptReports.h"
 #include "flash/FlashEmulatorScheme.h"
+#include "flash/ScriptParts.h"
 
 #include <QFile>
 #include <QWebEngineScript>
@@ -27,18 +28,14 @@ QString sourceOf(const char *resource)
 } // namespace
 
 namespace {
-// The Flash stand-in: one closure, whose parts, each a concern of its own, are read from files of their own.
+// The Flash stand-in, in the parts it is read from.
 QString standinSource()
 {
-    QString parts;
-    for (const char *part : {":/flash/scripts/standin-markup.js", ":/flash/scripts/standin-layout.js", ":/flash/scripts/standin-line.js",
-                             ":/flash/scripts/standin-requests.js", ":/flash/scripts/standin-connection.js", ":/flash/scripts/standin-spare.js"})
-        parts += sourceOf(part) + QLatin1Char('\n');
-    QString standin = sourceOf(":/flash/scripts/flash-standin.js");
-    const QString place = QStringLiteral("/* xysc-standin-parts */");
-    if (standin.count(place) != 1)
-        qFatal("The Flash stand-in script has no single place for its parts.");
-    return standin.replace(place, parts);
+    return flash::ScriptParts::join(QStringLiteral(":/flash/scripts/flash-standin.js"),
+                                    {QStringLiteral(":/flash/scripts/standin-markup.js"), QStringLiteral(":/flash/scripts/standin-layout.js"),
+                                     QStringLiteral(":/flash/scripts/standin-line.js"), QStringLiteral(":/flash/scripts/standin-requests.js"),
+                                     QStringLiteral(":/flash/scripts/standin-connection.js"), QStringLiteral(":/flash/scripts/standin-spare.js")},
+                                    QStringLiteral("/* xysc-standin-parts */"));
 }
 
 // The frame script's source, filled in once.
