@@ -8,30 +8,25 @@
 // unless the module fails to come within ModuleHandOverMs.
 var ModuleHandOverMs = 1000;
 function readAndCompile(href, waitForModule) {
-    var read = null;
+    var reading = null;
+    var request = null;
     var startRead = null;
     var taken = null;
     var compiled = new Promise(function (resolve, reject) {
         taken = function (module) {
-            if (read)
-                read.abort();
+            if (request)
+                request.abort();
             resolve(module);
         };
         startRead = function () {
-            if (read)
+            if (reading)
                 return;
-            read = new XMLHttpRequest();
-            read.open('GET', href);
-            read.responseType = 'arraybuffer';
-            read.onload = function () {
-                if (read.status !== 200) {
-                    reject(new TypeError('Failed to fetch ' + href));
-                    return;
-                }
-                WebAssembly.compile(read.response).then(resolve, reject);
-            };
-            read.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
-            read.send();
+            reading = readOwnFile(href, function (made) { request = made; }).then(function (read) {
+                if (read.status !== 200)
+                    throw new TypeError('Failed to fetch ' + href);
+                return WebAssembly.compile(read.response);
+            });
+            reading.then(resolve, reject);
         };
         if (!waitForModule)
             startRead();

@@ -79,8 +79,9 @@ function viaPage(url, request) {
 }
 
 // This engine's Fetch API refuses schemes of the program's own, and the emulator fetches its
-// WebAssembly module with it. This page's own files are read with XMLHttpRequest.
-function readOwnFile(href) {
+// WebAssembly module with it. This page's own files are read with XMLHttpRequest; `started`, if
+// given, is handed the request, which it may abort.
+function readOwnFile(href, started) {
     return new Promise(function (resolve, reject) {
         var request = new XMLHttpRequest();
         request.open('GET', href);
@@ -88,6 +89,8 @@ function readOwnFile(href) {
         request.onload = function () { resolve(request); };
         request.onerror = function () { reject(new TypeError('Failed to fetch ' + href)); };
         request.send();
+        if (started)
+            started(request);
     });
 }
 
