@@ -11,7 +11,6 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
     var callbackNames = new Set();
     // A renewing player is not shown: the element's methods go to it once it takes the first one's place.
     var shown = !playerEvents.renewing;
-    var played = false;
     var policies = new Map();
     var movieHost = new URL(movieOrigin).hostname;
     function send(message, transfer) {
@@ -258,7 +257,6 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
             return;
         }
         if (message.playing === true) {
-            played = true;
             line.playing = true;
             line.percentLoaded = 100;
             if (shown)
@@ -283,7 +281,7 @@ function MovieConnection(port, embed, line, movieOrigin, networkingMode, playerE
         send({ unmute: true });
     };
     this.hasPlayed = function () {
-        return played;
+        return line.playing === true;
     };
     this.shareModule = function (modulePort) {
         send({ shareModule: true, port: modulePort }, [modulePort]);
