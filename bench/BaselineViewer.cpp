@@ -23,7 +23,6 @@
 #include "platform/Application.h"
 #include "site/LocalUnixSeconds.h"
 #include "site/SiteEndpoints.h"
-#include "tools/standin-site/SitePages.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -194,7 +193,7 @@ int main(int argc, char **argv)
         } else if (std::strcmp(mode, "--first-movie") == 0) {
             tabs->setCurrentIndex(1);
             benchfigures::reportFirstMovie(betting);
-            const QString page = QStringLiteral("http://") + site::TradeHost() + QLatin1String(standin::pages::FirstMovieBenchPath);
+            const QString page = benchfigures::firstMovieAddress();
             betting->load(QUrl(way == MovieWay::EmulatorPage ? page + QStringLiteral("?emulator") : page));
         } else {
             auto recorder = std::make_shared<benchfigures::SoakRecorder>(amount);

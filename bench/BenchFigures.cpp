@@ -1,6 +1,8 @@
 #include "bench/BenchFigures.h"
 
 #include "bench/ProcessTree.h"
+#include "site/SiteEndpoints.h"
+#include "tools/standin-site/SitePages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +24,13 @@ constexpr int ReloadsPerSample = 20;
 constexpr int MovieLookMilliseconds = 40;
 constexpr int MovieWaitMilliseconds = 60000;
 constexpr int WatchBeforeRefreshMilliseconds = 2000;
+
+// The engine's view of a browser: the view itself, or the one it holds.
+QWebEngineView *webViewOf(QWidget *view)
+{
+    auto *web = qobject_cast<QWebEngineView *>(view);
+    return web ? web : view->findChild<QWebEngineView *>();
+}
 
 bool showsTrack(const QImage &player)
 {
@@ -54,9 +63,7 @@ void whenMovieShows(QWidget *view, std::function<void()> shown)
 
 void reportFirstMovie(QWidget *view)
 {
-    auto *web = qobject_cast<QWebEngineView *>(view);
-    web = web ? web : view->findChild<QWebEngineView *>();
-    QObject::connect(web, &QWebEngineView::titleChanged, view, [](const QString &title) {
+    QObject::connect(webViewOf(view), &QWebEngineView::titleChanged, view, [](const QString &title) {
         const QStringList words = title.split(QLatin1Char(' '));
         if (words.size() != 4 || words.first() != QLatin1String("first-movie-ms"))
             return;
@@ -64,6 +71,11 @@ void reportFirstMovie(QWidget *view)
         QCoreApplication::quit();
     });
     QTimer::singleShot(MovieWaitMilliseconds, view, &QCoreApplication::quit);
+}
+
+QString firstMovieAddress()
+{
+    return QStringLiteral("http://") + site::TradeHost() + QLatin1String(standin::pages::FirstMovieBenchPath);
 }
 
 namespace {
@@ -74,8 +86,7 @@ public:
     RefreshTimer(QWidget *view, int refreshes, std::function<void()> refresh)
         : QObject(view), m_view(view), m_left(refreshes), m_refresh(std::move(refresh))
     {
-        auto *web = qobject_cast<QWebEngineView *>(view);
-        m_web = web ? web : view->findChild<QWebEngineView *>();
+        m_web = webViewOf(view);
         connect(&m_look, &QTimer::timeout, this, &RefreshTimer::look);
         connect(m_web, &QWebEngineView::urlChanged, this, [this](const QUrl &url) {
             if (url != m_pageBefore)

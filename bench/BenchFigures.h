@@ -4,6 +4,7 @@
 #include <vector>
 
 class QObject;
+class QString;
 class QWidget;
 
 // What the timed viewer and the baseline both report, in the same words, for scripts/bench.sh.
@@ -24,6 +25,8 @@ void whenMovieShows(QWidget *view, std::function<void()> shown);
 // are printed ("first-movie-ms", "second-movie-ms") and the application quits; after 60 seconds
 // without them, it quits printing nothing.
 void reportFirstMovie(QWidget *view);
+// Where the stand-in serves that page, on the betting host.
+QString firstMovieAddress();
 
 // Times what a user waits for after pressing the refresh button: once the movie first shows and has
 // played a moment, `refresh` is called, and the time until the movie has gone and shown again is printed

@@ -29,8 +29,6 @@
 #include "browser/BrowserProfile.h"
 #include "flash/FlashEmulatorScheme.h"
 #include "platform/Application.h"
-#include "site/SiteEndpoints.h"
-#include "tools/standin-site/SitePages.h"
 
 #include <QTimer>
 
@@ -66,36 +64,42 @@ private:
     std::function<void()> m_onPlayer;
 };
 
-// The user's way to the betting page and back, then the figures once both other pages have loaded.
-void measureIdle(TfrmMain &window, int seconds, bool hideReloadBar)
+// The user's way to the betting page; `then` once `loaded` holds, looked at every 50 ms.
+void afterTheBettingPage(TfrmMain &window, std::function<bool()> loaded, std::function<void()> then)
 {
     window.btnRedirecBet->click();
     auto *poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, seconds, hideReloadBar] {
-        if (window.WbBetPage->ReadyState() != 4 || window.wbBobao->ReadyState() != 4)
+    QObject::connect(poll, &QTimer::timeout, &window, [poll, loaded = std::move(loaded), then = std::move(then)] {
+        if (!loaded())
             return;
         poll->stop();
-        window.PgeMain->setActivePageIndex(0);
-        if (hideReloadBar)
-            window.pnlBreakReload->hide();
-        benchfigures::reportIdleFigures(&window, seconds);
+        then();
     });
     poll->start(50);
+}
+
+// The user's way to the betting page and back, then the figures once both other pages have loaded.
+void measureIdle(TfrmMain &window, int seconds, bool hideReloadBar)
+{
+    afterTheBettingPage(
+        window, [&window] { return window.WbBetPage->ReadyState() == 4 && window.wbBobao->ReadyState() == 4; },
+        [&window, seconds, hideReloadBar] {
+            window.PgeMain->setActivePageIndex(0);
+            if (hideReloadBar)
+                window.pnlBreakReload->hide();
+            benchfigures::reportIdleFigures(&window, seconds);
+        });
 }
 
 // The user's way to the betting page, then the first-movie page in its place.
 void measureFirstMovie(TfrmMain &window)
 {
-    window.btnRedirecBet->click();
-    auto *poll = new QTimer(&window);
-    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
-        if (window.WbBetPage->ReadyState() != 4)
-            return;
-        poll->stop();
-        benchfigures::reportFirstMovie(window.WbBetPage);
-        window.WbBetPage->Navigate(QStringLiteral("http://") + site::TradeHost() + QLatin1String(standin::pages::FirstMovieBenchPath));
-    });
-    poll->start(50);
+    afterTheBettingPage(
+        window, [&window] { return window.WbBetPage->ReadyState() == 4; },
+        [&window] {
+            benchfigures::reportFirstMovie(window.WbBetPage);
+            window.WbBetPage->Navigate(benchfigures::firstMovieAddress());
+        });
 }
 
 void soak(TfrmMain &window, int reloads)
