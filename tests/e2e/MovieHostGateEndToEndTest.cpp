@@ -29,15 +29,20 @@ protected:
         return QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/data.txt?") + query;
     }
 
-    // Shows a page of the trading site in the betting tab, with the lines of two of its movies.
-    void showPageWithTwoLines()
+    // Shows a page of the trading site in the betting tab, the gate's data served on the video host.
+    void showPage(const char *path, const QString &body)
     {
         serveData(QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/data.txt"));
-        const QString page = tradeAddress("/gate/page.html");
-        servePage(page, QStringLiteral("<body>two movies</body>"));
+        const QString page = tradeAddress(path);
+        servePage(page, body);
         showBettingTab();
         form->WbBetPage->Navigate(page);
         ASSERT_TRUE(waitForPage(form->WbBetPage, page));
+    }
+    // Such a page with the lines of two of its movies.
+    void showPageWithTwoLines()
+    {
+        ASSERT_NO_FATAL_FAILURE(showPage("/gate/page.html", QStringLiteral("<body>two movies</body>")));
         for (const char *token : {OwnToken, OtherToken})
             openLine(token);
     }
@@ -182,12 +187,7 @@ document.title = 'sent';
     ASSERT_TRUE(waitUntil([&] { return runScript(form->WbVideo, QStringLiteral("document.title")).toString() == QStringLiteral("sent"); }));
     runEventsFor(500);
 
-    serveData(QStringLiteral("http://") + site::VideoHost() + QStringLiteral("/gate/data.txt"));
-    const QString page = tradeAddress("/gate/late-opening.html");
-    servePage(page, QStringLiteral("<body>a movie whose line opens late</body>"));
-    showBettingTab();
-    form->WbBetPage->Navigate(page);
-    ASSERT_TRUE(waitForPage(form->WbBetPage, page));
+    ASSERT_NO_FATAL_FAILURE(showPage("/gate/late-opening.html", QStringLiteral("<body>a movie whose line opens late</body>")));
     const QString address = gateAddress(pageOrigin(), "/fetch");
     runScript(form->WbBetPage, QStringLiteral("var request = new XMLHttpRequest();"
                                               "request.open('GET', '%1?' + new URLSearchParams({ token: '%2', url: '%3', method: 'GET', headers: '[]', body: '' }));"
