@@ -5,7 +5,9 @@
 // another of the same origin. The page gives a new player a port to one that has played, which
 // sends its module there: taken if it comes before this player's own is read and compiled. A player
 // the page made ready in advance with such a port (#module-from-page) reads and compiles nothing
-// unless the module fails to come within ModuleHandOverMs.
+// unless the module fails to come. While the other player still compiles it says so every
+// ModuleHandOverMs / 2; once it has said nothing for ModuleHandOverMs (it failed, or its frame has
+// gone), this player reads and compiles its own. Two compilations at once would only slow both.
 var ModuleHandOverMs = 1000;
 function readAndCompile(href, waitForModule) {
     var reading = null;
@@ -43,7 +45,21 @@ function readAndCompile(href, waitForModule) {
         },
         takeFrom: function (port) {
             handingOver = true;
+            var silence = null;
+            function waitForWord() {
+                clearTimeout(silence);
+                silence = setTimeout(function () {
+                    port.close();
+                    if (!settled)
+                        startRead();
+                }, ModuleHandOverMs);
+            }
             port.onmessage = function (event) {
+                if (event.data && event.data.compiling === true) {
+                    waitForWord();
+                    return;
+                }
+                clearTimeout(silence);
                 port.close();
                 if (event.data && event.data.module instanceof WebAssembly.Module) {
                     taken(event.data.module);
@@ -51,10 +67,7 @@ function readAndCompile(href, waitForModule) {
                     startRead();
             };
             port.postMessage({ wanted: true });
-            setTimeout(function () {
-                if (!settled)
-                    startRead();
-            }, ModuleHandOverMs);
+            waitForWord();
         },
         // A module is sent only once the other end asks from its own page: one sent while the
         // port is still on its way there would arrive empty.
@@ -62,10 +75,17 @@ function readAndCompile(href, waitForModule) {
             port.onmessage = function (event) {
                 if (!event.data || event.data.wanted !== true)
                     return;
+                var stillCompiling = null;
+                if (!settled) {
+                    port.postMessage({ compiling: true });
+                    stillCompiling = setInterval(function () { port.postMessage({ compiling: true }); }, ModuleHandOverMs / 2);
+                }
                 compiled.then(function (module) {
+                    clearInterval(stillCompiling);
                     port.postMessage({ module: module });
                     port.close();
                 }, function () {
+                    clearInterval(stillCompiling);
                     port.postMessage({ failed: true });
                     port.close();
                 });
@@ -86,6 +106,15 @@ if (typeof window.xyscEmulatorModule === 'string') {
     emulatorModule.compiled = emulatorModule.compilation.compiled;
     emulatorModule.compiled.catch(function () {});
 }
+// The script that joins the emulator to its module, which the emulator loads only once it is given a
+// movie, is loaded from this page's start instead. The emulator's loader takes it as its own when it
+// has run, and loads its own copy when it has not (the address differs, so it never waits on this one).
+if (typeof window.xyscEmulatorCore === 'string') {
+    var emulatorCore = document.createElement('script');
+    emulatorCore.src = window.xyscEmulatorCore;
+    document.head.appendChild(emulatorCore);
+}
+
 // The memory of the emulator's instance: one for the page, whatever plays in it.
 var emulatorMemory = null;
 function noteEmulatorMemory(made) {

@@ -6,6 +6,7 @@
 #include "flash/PlayerSettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,23 @@ TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptsAreThere)
                              "/ruffle/emulator-module.js"}) {
         const QString resource = FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QLatin1String(path))));
         EXPECT_TRUE(QFile::exists(resource)) << path;
+    }
+}
+
+// The build names the emulator's module and the script that joins it, which the player page loads from
+// its start: both are files of the emulator.
+TEST(FlashEmulatorFilesResourcesTest, TheFilesTheBuildNamesForThisEngineAreThere)
+{
+    FlashEmulatorFiles files;
+    QFile named(FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QStringLiteral("/ruffle/emulator-module.js")))));
+    ASSERT_TRUE(named.open(QIODevice::ReadOnly));
+    const QString script = QString::fromUtf8(named.readAll());
+    for (const char *name : {"xyscEmulatorModule", "xyscEmulatorCore"}) {
+        const QRegularExpressionMatch given =
+            QRegularExpression(QStringLiteral("var %1 = '(ruffle/[0-9a-z.]+)';").arg(QLatin1String(name))).match(script);
+        ASSERT_TRUE(given.hasMatch()) << name << " is not named: " << script.toStdString();
+        EXPECT_TRUE(QFile::exists(FlashEmulatorFiles::resourceFor(QUrl(playerAddress(Site, QLatin1Char('/') + given.captured(1))))))
+            << given.captured(1).toStdString();
     }
 }
 

@@ -1,0 +1,66 @@
+// The player page's hand-over of the emulator's module between the players of one page
+// (flash/scripts/player-module.js), each player a closure of its own as in its own frame, with an
+// empty module for the emulator's and the reads of the player's own files counted.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+
+const HandOverMs = 100;
+const source = fs.readFileSync(process.argv[2], 'utf8');
+const quickened = source.replace(/var ModuleHandOverMs = \d+;/, 'var ModuleHandOverMs = ' + HandOverMs + ';');
+assert.notStrictEqual(quickened, source, 'the hand-over time is not where this test looks for it');
+const emptyModule = new Uint8Array([0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00]).buffer;
+const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One player page: its module's read answers after readMs, with the status given.
+function player({ readMs = 0, status = 200 } = {}) {
+    const reads = [];
+    const readOwnFile = (href, started) => {
+        const request = { aborted: false, abort() { this.aborted = true; } };
+        reads.push(request);
+        started(request);
+        return wait(readMs).then(() => ({ status, response: emptyModule }));
+    };
+    const window = {};
+    const webAssembly = { compile: WebAssembly.compile, Module: WebAssembly.Module };
+    const readAndCompile = new Function('readOwnFile', 'window', 'location', 'document', 'WebAssembly',
+                                        quickened + '\nreturn readAndCompile;')(readOwnFile, window, {}, {}, webAssembly);
+    return { reads, readAndCompile };
+}
+
+// Each row: how the other player fares, and whether the waiting player reads the module itself.
+const rows = [
+    { name: 'a module compiled long after it was asked for is waited for', other: { readMs: 4 * HandOverMs }, readsItsOwn: false },
+    { name: 'a module compiled already is sent at once', other: { readMs: 0 }, compiledFirst: true, readsItsOwn: false },
+    { name: 'a player whose compilation fails sends its word, and the other reads its own', other: { status: 404 }, readsItsOwn: true },
+    { name: 'a player that says nothing is not waited for', other: null, readsItsOwn: true },
+    { name: 'a player that goes while it compiles is not waited for',
+      other: { readMs: 10 * HandOverMs }, goesAfterMs: 2 * HandOverMs, readsItsOwn: true },
+];
+
+for (const row of rows) {
+    test(row.name, async () => {
+        const channel = new MessageChannel();
+        let other = null;
+        if (row.other) {
+            const donorPage = player(row.other);
+            other = donorPage.readAndCompile('module.wasm', false);
+            other.compiled.catch(() => {});
+            if (row.compiledFirst)
+                await other.compiled;
+            other.giveTo(channel.port1);
+            if (row.goesAfterMs !== undefined)
+                setTimeout(() => channel.port1.close(), row.goesAfterMs);
+        }
+        const waitingPage = player();
+        const waiting = waitingPage.readAndCompile('module.wasm', true);
+        waiting.takeFrom(channel.port2);
+        const module = await waiting.compiled;
+        assert.ok(module instanceof WebAssembly.Module);
+        assert.strictEqual(waitingPage.reads.length, row.readsItsOwn ? 1 : 0, 'reads of its own module');
+        channel.port1.close();
+        if (other)
+            await other.compiled.catch(() => {});
+    });
+}
