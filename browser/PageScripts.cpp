@@ -3,6 +3,7 @@
 #include "browser/OtherApplicationLinks.h"
 #include "browser/ScriptReports.h"
 #include "flash/FlashEmulatorScheme.h"
+#include "flash/PlayerSettings.h"
 #include "flash/ScriptParts.h"
 
 #include <QFile>
@@ -52,7 +53,8 @@ const QString &frameScriptSource()
                                          QString::number(flash::FlashEmulatorScheme::PlayerHostLabelLength),
                                          QString::number(MovieSizeCap),
                                          ScriptReports::leadIn(ScriptReports::MovieLineOpened),
-                                         QLatin1String(flash::FlashEmulatorScheme::CallsName));
+                                         QLatin1String(flash::FlashEmulatorScheme::CallsName),
+                                         QString::number(flash::PlayerSettings::renewalTimeoutSeconds()));
         // A frame is given the script twice (the profile's and its page's); it runs once.
         return QStringLiteral("if (!window.xyscFrameScriptRan) {\nwindow.xyscFrameScriptRan = true;\n") + reports
             + QLatin1Char('\n') + standin + QStringLiteral("\n}\n");

@@ -4,16 +4,35 @@
 
 namespace flash {
 
-int PlayerSettings::renewalMegabytes()
+namespace {
+// A whole number of at least the least, or the default.
+int settingOr(const char *name, int least, int defaultValue)
 {
     bool isNumber = false;
-    const int megabytes = qEnvironmentVariableIntValue("XYSC_PLAYER_RENEWAL_MB", &isNumber);
-    return isNumber && megabytes >= 0 ? megabytes : DefaultRenewalMegabytes;
+    const int value = qEnvironmentVariableIntValue(name, &isNumber);
+    return isNumber && value >= least ? value : defaultValue;
+}
+} // namespace
+
+int PlayerSettings::renewalMegabytes()
+{
+    return settingOr("XYSC_PLAYER_RENEWAL_MB", 0, DefaultRenewalMegabytes);
+}
+
+int PlayerSettings::renewalTimeoutSeconds()
+{
+    return settingOr("XYSC_PLAYER_RENEWAL_TIMEOUT_S", 1, DefaultRenewalTimeoutSeconds);
+}
+
+int PlayerSettings::renewalRetrySeconds()
+{
+    return settingOr("XYSC_PLAYER_RENEWAL_RETRY_S", 1, DefaultRenewalRetrySeconds);
 }
 
 QByteArray PlayerSettings::script()
 {
-    return "var xyscPlayerRenewalMegabytes = " + QByteArray::number(renewalMegabytes()) + ";\n";
+    return "var xyscPlayerRenewalMegabytes = " + QByteArray::number(renewalMegabytes()) + ";\n"
+        + "var xyscPlayerRenewalRetrySeconds = " + QByteArray::number(renewalRetrySeconds()) + ";\n";
 }
 
 } // namespace flash

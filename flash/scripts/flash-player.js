@@ -113,7 +113,7 @@
     // A renewal that is given up (its player did not play in time) is asked for again a while later;
     // a player renewed goes, and asks no more.
     var RenewalCheckMs = 2000;
-    var RenewalRetryMs = 60000;
+    var RenewalRetryMs = (Number(window.xyscPlayerRenewalRetrySeconds) || 60) * 1000;
     var renewalBytes = (Number(window.xyscPlayerRenewalMegabytes) || 0) * 1024 * 1024;
 
     function watchGrowth() {

@@ -4,7 +4,8 @@
 // one.
 // %1: the name of the stand-in frames; %2: the emulator's scheme; %3: the length of a label of a
 // player origin's host; %4: the most of a movie's answer that is read; %5: what starts a report to
-// the viewer of a movie's line to this page, with the run's secret; %6: the scheme of the movies' lines.
+// the viewer of a movie's line to this page, with the run's secret; %6: the scheme of the movies' lines;
+// %7: how long a renewing player may take to play, in seconds.
 //
 // The movie's own requests (other movies, streams, data) come back here from its player over a
 // message channel, and are made as Flash Player made them: to the movie's own host freely; to another
@@ -109,7 +110,7 @@
         // then on), and the first frame goes with its memory. A second frame that does not play within
         // RenewalTimeoutMs is given up, and the first plays on, until its player asks again.
         var RenewalOverlapMs = 2000;
-        var RenewalTimeoutMs = 30000;
+        var RenewalTimeoutMs = Number('%7') * 1000;
         function renewPlayer(frame, embed) {
             if (standins.get(embed) !== frame || frame.xyscNext)
                 return;

@@ -5,16 +5,32 @@
 #include "tools/standin-site/H264FlvStream.h"
 #include "tools/standin-site/HostileMovies.h"
 
+#include "flash/FlashEmulatorFiles.h"
+#include "flash/FlashEmulatorScheme.h"
+
 #include <QDir>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlSchemeHandler>
 
 #include <atomic>
+#include <memory>
 
 
 namespace {
 
 using standin::ConnectedMovies;
 using standin::FlvStream;
+
+// The answers of a stream being written: each player holds one for as long as it plays.
+struct StreamsWritten
+{
+    std::atomic<int> streaming{0};
+    std::atomic<int> started{0};
+    std::atomic<bool> firstEnded{false};
+};
 
 // Movies that reach their host and their page as they did under Flash Player, on the real engine.
 class ConnectedMovieEndToEnd : public MovieEndToEndTest
@@ -41,6 +57,35 @@ document.addEventListener('call-movie', function (event) {
     }
     static QString videoAddress(const char *path) { return QStringLiteral("http://") + site::VideoHost() + QLatin1String(path); }
     static QString siteAddress(const char *path) { return QStringLiteral("http://") + site::SiteHost() + QLatin1String(path); }
+
+    // Serves an endless H.264 stream of about 8 Mbit/s at the address.
+    static std::shared_ptr<StreamsWritten> serveHeavyStream(const QString &address)
+    {
+        const auto streams = std::make_shared<StreamsWritten>();
+        standin::ServedAnswer answer;
+        answer.contentType = "video/x-flv";
+        answer.stream = [streams](const standin::HttpAnswer::ChunkWriter &write) {
+            ++streams->streaming;
+            const bool first = ++streams->started == 1;
+            const auto ended = qScopeGuard([&] {
+                if (first)
+                    streams->firstEnded = true;
+                --streams->streaming;
+            });
+            standin::H264FlvStream(100000).writeEndless(write);
+        };
+        ViewerHarness::site().serve(text(address), answer);
+        return streams;
+    }
+    // Whether the changing part of the live player's stream shows each of its colours in turn.
+    bool livePictureMoves()
+    {
+        for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]}) {
+            if (!waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
+                return false;
+        }
+        return true;
+    }
 };
 
 struct ScriptAccessCase
@@ -218,35 +263,110 @@ TEST_F(ConnectedMovieEndToEnd, LivePlayerIsRenewedAsItsStreamFillsItsMemory)
     qputenv("XYSC_PLAYER_RENEWAL_MB", "8");
     const auto unset = qScopeGuard([] { qunsetenv("XYSC_PLAYER_RENEWAL_MB"); });
     const QString stream = videoAddress("/kuaiche/scsp/heavy.flv");
-    // The streams being written: each player holds one for as long as it plays.
-    static std::atomic<int> streaming{0};
-    static std::atomic<int> started{0};
-    static std::atomic<bool> firstEnded{false};
-    streaming = 0;
-    started = 0;
-    firstEnded = false;
-    standin::ServedAnswer answer;
-    answer.contentType = "video/x-flv";
-    answer.stream = [](const standin::HttpAnswer::ChunkWriter &write) {
-        ++streaming;
-        const bool first = ++started == 1;
-        const auto ended = qScopeGuard([first] {
-            if (first)
-                firstEnded = true;
-            --streaming;
-        });
-        standin::H264FlvStream(100000).writeEndless(write);
-    };
-    ViewerHarness::site().serve(text(stream), answer);
+    const auto streams = serveHeavyStream(stream);
     ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
     EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return requestsFor(stream) >= 2; }, 60000)) << "the player was not renewed";
-    ASSERT_TRUE(waitUntil([&] { return firstEnded && streaming == 1; }, MovieStartMilliseconds))
+    ASSERT_TRUE(waitUntil([&] { return streams->firstEnded && streams->streaming == 1; }, MovieStartMilliseconds))
         << "the first player's stream goes on: the second player did not take its place";
-    for (const standin::SwfColour colour : {FlvStream::ChangingColours[0], FlvStream::ChangingColours[1], FlvStream::ChangingColours[0]})
-        EXPECT_TRUE(waitUntil([&] { return showsOnStage(form->WbVideo, colour, ConnectedMovies::ChangingPoint); }, 5000))
-            << "the picture does not move after the renewal";
+    EXPECT_TRUE(livePictureMoves()) << "the picture does not move after the renewal";
     EXPECT_TRUE(showsOnStage(form->WbVideo, FlvStream::SteadyColour, ConnectedMovies::SteadyPoint));
+}
+
+// The player scheme answered as the program answers it, but for the first player page asked for once
+// the live player's stream has started, held unanswered: the page of the player that is to renew it.
+class PlayerPageHolder : public QWebEngineUrlSchemeHandler
+{
+public:
+    explicit PlayerPageHolder(std::shared_ptr<StreamsWritten> streams) : m_streams(std::move(streams)) {}
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        if (!m_holding && m_streams->started > 0 && job->requestUrl().path() == QLatin1String("/player.html")) {
+            m_holding = true;
+            m_held = job;
+            return;
+        }
+        m_files.requestStarted(job);
+    }
+    bool holding() const { return m_holding; }
+    // The engine drops the held request with the frame that asked for it.
+    bool dropped() const { return m_holding && m_held.isNull(); }
+    void letGo()
+    {
+        if (m_held)
+            m_held->fail(QWebEngineUrlRequestJob::RequestAborted);
+    }
+
+private:
+    std::shared_ptr<StreamsWritten> m_streams;
+    flash::FlashEmulatorFiles m_files;
+    bool m_holding = false;
+    QPointer<QWebEngineUrlRequestJob> m_held;
+};
+
+// A renewal given up, and a later one. The stand-in is told how long to wait for a renewing player when
+// the program's browsers are made, so the fixture sets it before the window (after another test of the
+// same test program, the default wait holds, and the test takes longer).
+class LivePlayerRenewalEndToEnd : public ConnectedMovieEndToEnd
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XYSC_PLAYER_RENEWAL_MB", "8");
+        qputenv("XYSC_PLAYER_RENEWAL_TIMEOUT_S", "10");
+        qputenv("XYSC_PLAYER_RENEWAL_RETRY_S", "5");
+        ConnectedMovieEndToEnd::SetUp();
+    }
+    void TearDown() override
+    {
+        ConnectedMovieEndToEnd::TearDown();
+        for (const char *setting : {"XYSC_PLAYER_RENEWAL_MB", "XYSC_PLAYER_RENEWAL_TIMEOUT_S", "XYSC_PLAYER_RENEWAL_RETRY_S"})
+            qunsetenv(setting);
+    }
+    // What the video page's own call of the live player's IsPlaying() returns.
+    QString pageAsksIsPlaying()
+    {
+        callMovie(form->WbVideo, "embed", "IsPlaying", "");
+        const QStringList calls = callsIn(form->WbVideo);
+        return calls.isEmpty() ? QString() : calls.last();
+    }
+};
+
+// The renewing player's page never comes, and the renewal is given up: the first player plays on, its
+// stream with it, and the element's methods still reach it. The player asks again, and that renewal
+// takes the first one's place.
+TEST_F(LivePlayerRenewalEndToEnd, PlaysOnWhenARenewalIsGivenUpAndIsRenewedLater)
+{
+    const QString stream = videoAddress("/kuaiche/scsp/heavy.flv");
+    const auto streams = serveHeavyStream(stream);
+    QWebEngineProfile *profile = pageOf(form->WbVideo)->profile();
+    PlayerPageHolder holder(streams);
+    profile->removeUrlScheme(flash::FlashEmulatorScheme::Name);
+    profile->installUrlSchemeHandler(flash::FlashEmulatorScheme::Name, &holder);
+    const auto restore = qScopeGuard([&] {
+        holder.letGo();
+        profile->removeUrlScheme(flash::FlashEmulatorScheme::Name);
+        profile->installUrlSchemeHandler(flash::FlashEmulatorScheme::Name, new flash::FlashEmulatorFiles(profile));
+    });
+    servePage(site::VideoPageUrl(), pageWithScripts(QStringLiteral("the video page")));
+    ASSERT_TRUE(playInLivePlayer(ConnectedMovies::streamPlayer(text(stream)), ConnectedMovies::StreamPlayerColour));
+    ASSERT_TRUE(waitUntil([&] { return holder.holding(); }, HungTestMilliseconds)) << "the player did not ask to be renewed";
+    EXPECT_EQ(pageAsksIsPlaying(), QStringLiteral("result:true")) << "while the renewing player is awaited";
+    ASSERT_TRUE(waitUntil([&] { return holder.dropped(); }, HungTestMilliseconds)) << "the renewing player was not given up";
+
+    // No second player has played, so what was held was the renewing player's page.
+    EXPECT_EQ(requestsFor(stream), 1);
+    EXPECT_FALSE(streams->firstEnded) << "the first player's stream ended with the renewal given up";
+    EXPECT_EQ(pageAsksIsPlaying(), QStringLiteral("result:true")) << "after the renewal was given up";
+    EXPECT_TRUE(livePictureMoves()) << "the first player's picture does not move after the renewal was given up";
+
+    ASSERT_TRUE(waitUntil([&] { return requestsFor(stream) >= 2; }, HungTestMilliseconds))
+        << "the player was not renewed after its renewal was given up";
+    ASSERT_TRUE(waitUntil([&] { return streams->firstEnded && streams->streaming == 1; }, MovieStartMilliseconds))
+        << "the first player's stream goes on: the second player did not take its place";
+    EXPECT_TRUE(livePictureMoves()) << "the picture does not move after the renewal";
+    EXPECT_EQ(pageAsksIsPlaying(), QStringLiteral("result:true")) << "after the renewal";
 }
 
 // A movie loads another movie from its own host into a level; again no CORS header.

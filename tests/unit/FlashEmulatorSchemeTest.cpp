@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -105,38 +106,66 @@ TEST(FlashEmulatorFilesResourcesTest, TheFilesTheBuildNamesForThisEngineAreThere
 struct RenewalSettingCase
 {
     const char *name;
+    const char *variable;
     const char *given; // the setting's value, or nullptr for none
-    int megabytes;
+    int (*read)();
+    int expected;
 };
 
 class PlayerRenewalSettingTest : public ::testing::TestWithParam<RenewalSettingCase>
 {
 protected:
-    void TearDown() override { qunsetenv("XYSC_PLAYER_RENEWAL_MB"); }
+    void TearDown() override { qunsetenv(GetParam().variable); }
 };
 
-// The player page is told how far the emulator may grow before its player is renewed.
-TEST_P(PlayerRenewalSettingTest, ThePlayerPageIsToldTheSettingOrTheDefault)
+// Each setting of the renewal is the environment's value, or its default where that is not a whole
+// number it takes.
+TEST_P(PlayerRenewalSettingTest, TheSettingOrItsDefault)
 {
     if (GetParam().given)
-        qputenv("XYSC_PLAYER_RENEWAL_MB", GetParam().given);
+        qputenv(GetParam().variable, GetParam().given);
     else
-        qunsetenv("XYSC_PLAYER_RENEWAL_MB");
-    EXPECT_EQ(flash::PlayerSettings::script(),
-              "var xyscPlayerRenewalMegabytes = " + QByteArray::number(GetParam().megabytes) + ";\n");
+        qunsetenv(GetParam().variable);
+    EXPECT_EQ(GetParam().read(), GetParam().expected);
 }
 
+constexpr const char *Megabytes = "XYSC_PLAYER_RENEWAL_MB";
+constexpr const char *Timeout = "XYSC_PLAYER_RENEWAL_TIMEOUT_S";
+constexpr const char *Retry = "XYSC_PLAYER_RENEWAL_RETRY_S";
+using flash::PlayerSettings;
+
 const RenewalSettingCase renewalSettings[] = {
-    {"NotSet", nullptr, flash::PlayerSettings::DefaultRenewalMegabytes},
-    {"Given", "64", 64},
-    {"Never", "0", 0},
-    {"NotANumber", "a lot", flash::PlayerSettings::DefaultRenewalMegabytes},
-    {"Negative", "-5", flash::PlayerSettings::DefaultRenewalMegabytes},
-    {"NotAWholeNumber", "64; alert(1)", flash::PlayerSettings::DefaultRenewalMegabytes},
+    {"NotSet", Megabytes, nullptr, PlayerSettings::renewalMegabytes, PlayerSettings::DefaultRenewalMegabytes},
+    {"Given", Megabytes, "64", PlayerSettings::renewalMegabytes, 64},
+    {"Never", Megabytes, "0", PlayerSettings::renewalMegabytes, 0},
+    {"NotANumber", Megabytes, "a lot", PlayerSettings::renewalMegabytes, PlayerSettings::DefaultRenewalMegabytes},
+    {"Negative", Megabytes, "-5", PlayerSettings::renewalMegabytes, PlayerSettings::DefaultRenewalMegabytes},
+    {"NotAWholeNumber", Megabytes, "64; alert(1)", PlayerSettings::renewalMegabytes, PlayerSettings::DefaultRenewalMegabytes},
+    {"TimeoutNotSet", Timeout, nullptr, PlayerSettings::renewalTimeoutSeconds, PlayerSettings::DefaultRenewalTimeoutSeconds},
+    {"TimeoutGiven", Timeout, "5", PlayerSettings::renewalTimeoutSeconds, 5},
+    {"TimeoutNone", Timeout, "0", PlayerSettings::renewalTimeoutSeconds, PlayerSettings::DefaultRenewalTimeoutSeconds},
+    {"TimeoutNotAWholeNumber", Timeout, "5'); alert(1); ('", PlayerSettings::renewalTimeoutSeconds,
+     PlayerSettings::DefaultRenewalTimeoutSeconds},
+    {"RetryNotSet", Retry, nullptr, PlayerSettings::renewalRetrySeconds, PlayerSettings::DefaultRenewalRetrySeconds},
+    {"RetryGiven", Retry, "10", PlayerSettings::renewalRetrySeconds, 10},
+    {"RetryNone", Retry, "0", PlayerSettings::renewalRetrySeconds, PlayerSettings::DefaultRenewalRetrySeconds},
+    {"RetryNotANumber", Retry, "soon", PlayerSettings::renewalRetrySeconds, PlayerSettings::DefaultRenewalRetrySeconds},
 };
 
 INSTANTIATE_TEST_SUITE_P(Settings, PlayerRenewalSettingTest, ::testing::ValuesIn(renewalSettings),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The player page is told when to be renewed, and when to ask again, in a script of its own.
+TEST(PlayerSettingsScriptTest, ThePlayerPageIsToldItsSettings)
+{
+    qputenv(Megabytes, "64");
+    qputenv(Retry, "10");
+    const auto unset = qScopeGuard([] {
+        qunsetenv(Megabytes);
+        qunsetenv(Retry);
+    });
+    EXPECT_EQ(PlayerSettings::script(), "var xyscPlayerRenewalMegabytes = 64;\nvar xyscPlayerRenewalRetrySeconds = 10;\n");
+}
 
 } // namespace
 
