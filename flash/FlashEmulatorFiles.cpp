@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebEngineUrlRequestJob>
 
 // The emulator's files are a resource of their own, linked from a static library.
@@ -63,6 +64,21 @@ QString FlashEmulatorFiles::resourceFor(const QUrl &url)
     return QLatin1String(ResourceRoot) + path;
 }
 
+FlashEmulatorFiles::Part FlashEmulatorFiles::partOf(const QUrl &url, qint64 size)
+{
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("part")) && !query.hasQueryItem(QStringLiteral("of")))
+        return {0, size, true};
+    bool isPart = false;
+    bool isCount = false;
+    const int part = query.queryItemValue(QStringLiteral("part")).toInt(&isPart);
+    const int parts = query.queryItemValue(QStringLiteral("of")).toInt(&isCount);
+    if (!isPart || !isCount || parts < 1 || parts > MostParts || part < 0 || part >= parts)
+        return {};
+    const qint64 from = size * part / parts;
+    return {from, size * (part + 1) / parts - from, true};
+}
+
 void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
 {
     const QUrl url = job->requestUrl();
@@ -86,7 +102,21 @@ void FlashEmulatorFiles::requestStarted(QWebEngineUrlRequestJob *job)
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    job->reply(contentTypeOf(resource), file);
+    const Part part = partOf(url, file->size());
+    if (!part.valid) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    if (part.length == file->size()) {
+        job->reply(contentTypeOf(resource), file);
+        return;
+    }
+    auto *slice = new QBuffer(job);
+    file->seek(part.from);
+    slice->setData(file->read(part.length));
+    delete file;
+    slice->open(QIODevice::ReadOnly);
+    job->reply(contentTypeOf(resource), slice);
 }
 
 } // namespace flash

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWebEngineUrlSchemeHandler>
+#include <QtGlobal>
 
 class QUrl;
 
@@ -23,6 +24,18 @@ public:
     // The resource an address names, or an empty string for one the scheme does not serve: another
     // host, a path that is not plain (dot segments, doubled or back slashes), or a file of no known type.
     static QString resourceFor(const QUrl &url);
+
+    // The bytes of a file of the given size that an address asks for: all of it, or with
+    // ?part=I&of=N the I-th of N parts of as near the same size as can be (N at most MostParts).
+    // A part that is not there is not valid.
+    struct Part
+    {
+        qint64 from = 0;
+        qint64 length = 0;
+        bool valid = false;
+    };
+    static constexpr int MostParts = 64;
+    static Part partOf(const QUrl &url, qint64 size);
 };
 
 } // namespace flash

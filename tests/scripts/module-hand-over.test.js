@@ -1,6 +1,6 @@
 // The player page's hand-over of the emulator's module between the players of one page
 // (flash/scripts/player-module.js), each player a closure of its own as in its own frame, with an
-// empty module for the emulator's and the reads of the player's own files counted.
+// empty module for the emulator's, read in the parts the player asks for, and its reads recorded.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -20,10 +20,13 @@ function player({ readMs = 0, status = 200 } = {}) {
         const request = { aborted: false, abort() { this.aborted = true; } };
         reads.push(request);
         started(request);
-        return wait(readMs).then(() => ({ status, response: emptyModule }));
+        const asked = new URL(href, 'xysc-flash://player/').searchParams;
+        const parts = Number(asked.get('of') || 1), part = Number(asked.get('part') || 0);
+        const from = Math.floor(emptyModule.byteLength * part / parts), to = Math.floor(emptyModule.byteLength * (part + 1) / parts);
+        return wait(typeof readMs === 'function' ? readMs(part, parts) : readMs).then(() => ({ status, response: emptyModule.slice(from, to) }));
     };
     const window = {};
-    const webAssembly = { compile: WebAssembly.compile, Module: WebAssembly.Module };
+    const webAssembly = { compile: WebAssembly.compile, compileStreaming: WebAssembly.compileStreaming, Module: WebAssembly.Module };
     const readAndCompile = new Function('readOwnFile', 'window', 'location', 'document', 'WebAssembly',
                                         quickened + '\nreturn readAndCompile;')(readOwnFile, window, {}, {}, webAssembly);
     return { reads, readAndCompile };
@@ -58,9 +61,16 @@ for (const row of rows) {
         waiting.takeFrom(channel.port2);
         const module = await waiting.compiled;
         assert.ok(module instanceof WebAssembly.Module);
-        assert.strictEqual(waitingPage.reads.length, row.readsItsOwn ? 1 : 0, 'reads of its own module');
+        assert.strictEqual(waitingPage.reads.length > 0, row.readsItsOwn, 'whether it read its own module');
         channel.port1.close();
         if (other)
             await other.compiled.catch(() => {});
     });
 }
+
+test('a module read alone is compiled from its parts in their order, whichever comes first', async () => {
+    const page = player({ readMs: (part, parts) => (parts - part) * 10 });
+    const module = await page.readAndCompile('module.wasm', false).compiled;
+    assert.ok(module instanceof WebAssembly.Module);
+    assert.ok(page.reads.length > 1, 'read in one request');
+});

@@ -86,6 +86,66 @@ TEST(FlashEmulatorFilesResourcesTest, ThePlayerPageAndItsScriptsAreThere)
     }
 }
 
+struct PartCase
+{
+    const char *name;
+    const char *query;
+    qint64 from;
+    qint64 length; // -1: not valid
+};
+
+class FlashEmulatorFilePartTest : public ::testing::TestWithParam<PartCase>
+{
+};
+
+// A file of 1000 bytes, as a player page asks for the emulator's module: whole, or in parts.
+TEST_P(FlashEmulatorFilePartTest, AnAddressAsksForAllOfAFileOrOneOfItsParts)
+{
+    QUrl url(playerAddress(Site, QStringLiteral("/ruffle/module.wasm")));
+    url.setQuery(QLatin1String(GetParam().query));
+    const FlashEmulatorFiles::Part part = FlashEmulatorFiles::partOf(url, 1000);
+    ASSERT_EQ(part.valid, GetParam().length >= 0);
+    if (part.valid) {
+        EXPECT_EQ(part.from, GetParam().from);
+        EXPECT_EQ(part.length, GetParam().length);
+    }
+}
+
+const PartCase parts[] = {
+    {"All", "", 0, 1000},
+    {"First", "part=0&of=8", 0, 125},
+    {"UnevenLast", "part=2&of=3", 666, 334},
+    {"OneOfOne", "part=0&of=1", 0, 1000},
+    {"PastTheLast", "part=8&of=8", 0, -1},
+    {"NegativePart", "part=-1&of=8", 0, -1},
+    {"NoParts", "part=0&of=0", 0, -1},
+    {"TooManyParts", "part=0&of=65", 0, -1},
+    {"NotANumber", "part=one&of=8", 0, -1},
+    {"PartWithoutCount", "part=0", 0, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parts, FlashEmulatorFilePartTest, ::testing::ValuesIn(parts),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// However a file is cut, its parts join to the whole of it.
+TEST(FlashEmulatorFilePartsTest, PartsJoinToTheWholeFile)
+{
+    for (const qint64 size : {0LL, 7LL, 14244515LL}) {
+        for (const int count : {1, 3, 8, FlashEmulatorFiles::MostParts}) {
+            qint64 next = 0;
+            for (int at = 0; at < count; ++at) {
+                QUrl url(playerAddress(Site, QStringLiteral("/ruffle/module.wasm")));
+                url.setQuery(QStringLiteral("part=%1&of=%2").arg(at).arg(count));
+                const FlashEmulatorFiles::Part part = FlashEmulatorFiles::partOf(url, size);
+                ASSERT_TRUE(part.valid);
+                EXPECT_EQ(part.from, next) << size << " bytes, part " << at << " of " << count;
+                next = part.from + part.length;
+            }
+            EXPECT_EQ(next, size) << size << " bytes in " << count << " parts";
+        }
+    }
+}
+
 // The build names the emulator's module and the script that joins it, which the player page loads from
 // its start: both are files of the emulator.
 TEST(FlashEmulatorFilesResourcesTest, TheFilesTheBuildNamesForThisEngineAreThere)
