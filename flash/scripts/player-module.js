@@ -11,19 +11,19 @@
 var ModuleHandOverMs = 1000;
 function readAndCompile(href, waitForModule) {
     var reading = null;
-    var requests = [];
     var startRead = null;
     var taken = null;
     var compiled = new Promise(function (resolve, reject) {
         taken = function (module) {
-            requests.forEach(function (request) { request.abort(); });
+            if (reading)
+                reading.stop();
             resolve(module);
         };
         startRead = function () {
             if (reading)
                 return;
-            reading = compileInParts(href, function (made) { requests.push(made); });
-            reading.then(resolve, reject);
+            reading = compileInParts(href);
+            reading.module.then(resolve, reject);
         };
         if (!waitForModule)
             startRead();
@@ -92,13 +92,19 @@ function readAndCompile(href, waitForModule) {
 // The module is read in ModuleParts parts at once, and compiled as they arrive, in order: the engine
 // reads a file of the program's own scheme more slowly in one request than in several, and compiles
 // the first parts while the others still come (a page's first movie calls it about 15% sooner).
+// Stopped (a module handed over meanwhile), its reads end and the engine drops what it compiled.
 var ModuleParts = 8;
-function compileInParts(href, started) {
+function compileInParts(href) {
+    var requests = [];
     var reads = [];
     for (var part = 0; part < ModuleParts; ++part)
-        reads.push(readOwnFile(href + '?part=' + part + '&of=' + ModuleParts, started));
+        reads.push(readOwnFile(href + '?part=' + part + '&of=' + ModuleParts, function (made) { requests.push(made); }));
     var next = 0;
+    var stream = null;
     var body = new ReadableStream({
+        start: function (controller) {
+            stream = controller;
+        },
         pull: function (controller) {
             if (next === reads.length) {
                 controller.close();
@@ -111,7 +117,13 @@ function compileInParts(href, started) {
             });
         }
     });
-    return WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } }));
+    return {
+        module: WebAssembly.compileStreaming(new Response(body, { headers: { 'Content-Type': 'application/wasm' } })),
+        stop: function () {
+            requests.forEach(function (request) { request.abort(); });
+            stream.error(new TypeError('Stopped reading ' + href));
+        }
+    };
 }
 
 // The emulator's module is read and compiled from the start of this page, while the emulator

@@ -26,10 +26,15 @@ function player({ readMs = 0, status = 200 } = {}) {
         return wait(typeof readMs === 'function' ? readMs(part, parts) : readMs).then(() => ({ status, response: emptyModule.slice(from, to) }));
     };
     const window = {};
-    const webAssembly = { compile: WebAssembly.compile, compileStreaming: WebAssembly.compileStreaming, Module: WebAssembly.Module };
+    // The engine's streaming compilation, which here notes whether its body was stopped.
+    const stopped = [];
+    const compileStreaming = (response) => new Response(response.body).arrayBuffer().then(
+        (bytes) => WebAssembly.compile(bytes),
+        (error) => { stopped.push(error); throw error; });
+    const webAssembly = { compile: WebAssembly.compile, compileStreaming, Module: WebAssembly.Module };
     const readAndCompile = new Function('readOwnFile', 'window', 'location', 'document', 'WebAssembly',
                                         quickened + '\nreturn readAndCompile;')(readOwnFile, window, {}, {}, webAssembly);
-    return { reads, readAndCompile };
+    return { reads, stopped, readAndCompile };
 }
 
 // Each row: how the other player fares, and whether the waiting player reads the module itself.
@@ -73,4 +78,20 @@ test('a module read alone is compiled from its parts in their order, whichever c
     const module = await page.readAndCompile('module.wasm', false).compiled;
     assert.ok(module instanceof WebAssembly.Module);
     assert.ok(page.reads.length > 1, 'read in one request');
+});
+
+test('a module handed over while the player reads its own stops that read and its compilation', async () => {
+    const donorPage = player();
+    const donor = donorPage.readAndCompile('module.wasm', false);
+    await donor.compiled;
+    const readingPage = player({ readMs: 20 * HandOverMs });
+    const reading = readingPage.readAndCompile('module.wasm', false);
+    const channel = new MessageChannel();
+    donor.giveTo(channel.port1);
+    reading.takeFrom(channel.port2);
+    assert.ok((await reading.compiled) instanceof WebAssembly.Module);
+    assert.ok(readingPage.reads.length > 0 && readingPage.reads.every((request) => request.aborted), 'its reads go on');
+    await wait(HandOverMs);
+    assert.strictEqual(readingPage.stopped.length, 1, 'its compilation goes on');
+    channel.port1.close();
 });
