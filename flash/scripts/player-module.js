@@ -7,8 +7,10 @@
 // the page made ready in advance with such a port (#module-from-page) reads and compiles nothing
 // unless the module fails to come. While the other player still compiles it says so every
 // ModuleHandOverMs / 2; once it has said nothing for ModuleHandOverMs (it failed, or its frame has
-// gone), this player reads and compiles its own. Two compilations at once would only slow both.
+// gone), or has not sent the module within ModuleWaitMs, this player reads and compiles its own. Two
+// compilations at once would only slow both.
 var ModuleHandOverMs = 1000;
+var ModuleWaitMs = 10 * ModuleHandOverMs;
 function readAndCompile(href, waitForModule) {
     var reading = null;
     var startRead = null;
@@ -41,13 +43,17 @@ function readAndCompile(href, waitForModule) {
         takeFrom: function (port) {
             handingOver = true;
             var silence = null;
+            function readOwn() {
+                clearTimeout(silence);
+                clearTimeout(longest);
+                port.close();
+                if (!settled)
+                    startRead();
+            }
+            var longest = setTimeout(readOwn, ModuleWaitMs);
             function waitForWord() {
                 clearTimeout(silence);
-                silence = setTimeout(function () {
-                    port.close();
-                    if (!settled)
-                        startRead();
-                }, ModuleHandOverMs);
+                silence = setTimeout(readOwn, ModuleHandOverMs);
             }
             port.onmessage = function (event) {
                 if (event.data && event.data.compiling === true) {
@@ -55,6 +61,7 @@ function readAndCompile(href, waitForModule) {
                     return;
                 }
                 clearTimeout(silence);
+                clearTimeout(longest);
                 port.close();
                 if (event.data && event.data.module instanceof WebAssembly.Module) {
                     taken(event.data.module);

@@ -39,10 +39,12 @@ function player({ readMs = 0, status = 200 } = {}) {
 
 // Each row: how the other player fares, and whether the waiting player reads the module itself.
 const rows = [
-    { name: 'a module compiled long after it was asked for is waited for', other: { readMs: 4 * HandOverMs }, readsItsOwn: false },
+    { name: 'a module compiled long after it was asked for is waited for', other: { readMs: 5 * HandOverMs }, readsItsOwn: false },
     { name: 'a module compiled already is sent at once', other: { readMs: 0 }, compiledFirst: true, readsItsOwn: false },
     { name: 'a player whose compilation fails sends its word, and the other reads its own', other: { status: 404 }, readsItsOwn: true },
     { name: 'a player that says nothing is not waited for', other: null, readsItsOwn: true },
+    { name: 'a player that compiles for longer than the longest wait is not waited for', other: { readMs: 30 * HandOverMs },
+      readsItsOwn: true },
     { name: 'a player that goes while it compiles is not waited for',
       other: { readMs: 10 * HandOverMs }, goesAfterMs: 2 * HandOverMs, readsItsOwn: true },
 ];
