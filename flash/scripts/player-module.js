@@ -43,14 +43,18 @@ function readAndCompile(href, waitForModule) {
         takeFrom: function (port) {
             handingOver = true;
             var silence = null;
-            function readOwn() {
+            var longest = null;
+            function stopWaiting() {
                 clearTimeout(silence);
                 clearTimeout(longest);
                 port.close();
+            }
+            function readOwn() {
+                stopWaiting();
                 if (!settled)
                     startRead();
             }
-            var longest = setTimeout(readOwn, ModuleWaitMs);
+            longest = setTimeout(readOwn, ModuleWaitMs);
             function waitForWord() {
                 clearTimeout(silence);
                 silence = setTimeout(readOwn, ModuleHandOverMs);
@@ -60,12 +64,10 @@ function readAndCompile(href, waitForModule) {
                     waitForWord();
                     return;
                 }
-                clearTimeout(silence);
-                clearTimeout(longest);
-                port.close();
-                if (event.data && event.data.module instanceof WebAssembly.Module) {
+                stopWaiting();
+                if (event.data && event.data.module instanceof WebAssembly.Module)
                     taken(event.data.module);
-                } else
+                else
                     startRead();
             };
             port.postMessage({ wanted: true });
